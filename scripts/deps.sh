@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing: `deps.sh build` for building and
+# running, `deps.sh test` for the test suite too. As root it runs apt-get; otherwise
+# through sudo, or it prints the command to run.
+set -euo pipefail
+
+build=(cmake g++ make pkg-config libsdl2-dev libchafa-dev libsixel-dev)
+test=(libgtest-dev libgmock-dev tmux xvfb xauth x11-apps xdotool xterm faketime imagemagick clang)
+
+want=("${build[@]}")
+if [ "${1:-build}" = test ]; then want+=("${test[@]}"); fi
+
+missing=()
+for p in "${want[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}" >&2
+if [ "$(id -u)" -eq 0 ]; then
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
+elif command -v sudo >/dev/null 2>&1; then
+  sudo apt-get update -qq
+  sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
+else
+  echo "Please run as root: apt-get install ${missing[*]}" >&2
+  exit 1
+fi

@@ -1,0 +1,167 @@
+#include "platform/Console.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "platform/ConsoleState.h"
+#include "platform/KeyBuffer.h"
+#include "platform/Machine.h"
+#include "platform/ProgramEnd.h"
+#include "platform/input/LineEditor.h"
+#include "platform/input/NumberReader.h"
+
+namespace platform::console {
+namespace {
+
+constexpr int Columns = 80;
+constexpr int Rows = 25;
+constexpr std::size_t MaxText = 255;
+constexpr int BadNumber = 106;
+constexpr int WriteFault = 101;
+
+int column = 1;
+int row = 1;
+int pendingError = 0;
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The cursor after text written at it: the PC wraps at column 80 and scrolls at 25.
+void Advance(std::string_view text) {
+  for (char c : text) {
+    if (IsContinuation(c)) continue;
+    if (++column > Columns) {
+      column = 1;
+      if (row < Rows) ++row;
+    }
+  }
+}
+
+void Output(std::string_view text) {
+  if (!CurrentMachine().ConsoleWrite(text)) pendingError = WriteFault;
+  Advance(text);
+}
+
+void OutputLineEnd() {
+  if (!CurrentMachine().ConsoleLineEnd()) pendingError = WriteFault;
+  column = 1;
+  if (row < Rows) ++row;
+}
+
+void MoveBack() {
+  if (--column < 1) {
+    column = Columns;
+    if (row > 1) --row;
+  }
+  CurrentMachine().ConsoleMoveTo(column, row);
+}
+
+void Erase(int characters) {
+  for (int i = 0; i < characters; ++i) {
+    MoveBack();
+    Output(" ");
+    MoveBack();
+  }
+}
+
+// "SSSS:OOOO": a fixed place for each statement of the program that checks.
+std::string CodeLocation(const std::source_location& site) {
+  unsigned segment = 0x811C;
+  for (const char* p = site.file_name(); *p != '\0'; ++p) {
+    if (*p == '/') segment = 0x811C;
+    else segment = ((segment * 31u) + static_cast<unsigned char>(*p)) & 0xFFFFu;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X:%04X", segment & 0xFFFFu, site.line() & 0xFFFFu);
+  return text;
+}
+
+// The pending-I/O check that follows every console statement.
+void Check(const std::source_location& site) {
+  if (pendingError == 0) return;
+  char number[8];
+  std::snprintf(number, sizeof number, "%03d", pendingError % 1000);
+  CurrentMachine().ConsoleWrite(std::string("Runtime error ") + number + " at " + CodeLocation(site) + ".");
+  CurrentMachine().ConsoleLineEnd();
+  Halt(pendingError);
+}
+
+void CheckAfterWrite(const std::source_location& site) {
+  Check(site);
+  if (keys::BreakPending()) ActOnBreak();
+}
+
+// One line typed at the console, echoed as it is typed.
+std::optional<std::string> TypeLine(bool& inputEnded) {
+  if (inputEnded) return std::nullopt;
+  input::LineEditor editor;
+  while (!editor.Done()) {
+    if (keys::BreakPending()) ActOnBreak();
+    if (keys::Empty() && !CurrentMachine().WaitForKey()) {
+      inputEnded = true;
+      if (editor.Line().empty()) return std::nullopt;
+      break;
+    }
+    if (keys::BreakPending()) ActOnBreak();
+    if (keys::Empty()) continue;
+    const input::LineEditor::Echo echo = editor.Feed(keys::Pop());
+    Erase(echo.erase);
+    if (!echo.text.empty()) Output(echo.text);
+  }
+  OutputLineEnd();
+  return editor.Line();
+}
+
+}  // namespace
+
+void Reset() {
+  column = 1;
+  row = 1;
+  pendingError = 0;
+}
+
+void ActOnBreak() {
+  keys::Clear();
+  keys::ClearBreak();
+  Output("^C");
+  OutputLineEnd();
+  Halt(255);
+}
+
+}  // namespace platform::console
+
+using namespace platform;
+using namespace platform::console;
+
+void ClrScr() {
+  CurrentMachine().ConsoleClear();
+  column = 1;
+  row = 1;
+}
+
+void GotoXY(int Column, int Row) {
+  if (Column < 1 || Column > Columns || Row < 1 || Row > Rows) return;
+  column = Column;
+  row = Row;
+  CurrentMachine().ConsoleMoveTo(Column, Row);
+}
+
+void Write(std::string_view Text, CodeSite Site) {
+  Output(Text.substr(0, std::min(Text.size(), MaxText)));
+  CheckAfterWrite(Site);
+}
+
+void WriteLn(std::string_view Text, CodeSite Site) {
+  if (!Text.empty()) Output(Text.substr(0, std::min(Text.size(), MaxText)));
+  OutputLineEnd();
+  CheckAfterWrite(Site);
+}
+
+std::int16_t ReadLnInteger(CodeSite Site) {
+  bool inputEnded = false;
+  std::optional<std::int16_t> value =
+      input::ReadLnInteger([&inputEnded] { return TypeLine(inputEnded); });
+  if (!value) pendingError = BadNumber;
+  Check(Site);
+  return *value;
+}

@@ -1,0 +1,148 @@
+#include "platform/Graphics.h"
+
+#include <algorithm>
+
+#include "platform/Console.h"
+#include "platform/GraphicsState.h"
+#include "platform/Machine.h"
+#include "platform/ProgramEnd.h"
+#include "platform/Screen.h"
+#include "platform/raster/Draw.h"
+
+namespace platform::graphics {
+namespace {
+
+constexpr std::size_t MaxText = 255;
+
+struct Settings {
+  std::uint8_t color = 15;
+  std::uint16_t fillPattern = SolidFill;
+  std::uint8_t fillColor = 15;
+  std::uint16_t lineStyle = SolidLine;
+  std::uint16_t linePattern = 0;
+  std::uint16_t thickness = NormalWidth;
+  std::uint16_t font = DefaultFont;
+  std::uint16_t direction = HorizontalDirection;
+  std::uint16_t charSize = 1;
+};
+
+bool started = false;
+Settings settings;
+
+// The first graphics request made without a display ends the program.
+void RequireStarted() {
+  if (started) return;
+  CurrentMachine().ConsoleWrite("BGI Error: Graphics not initialized (use InitGraph)");
+  CurrentMachine().ConsoleLineEnd();
+  Halt(1);
+}
+
+raster::Framebuffer& Fb() { return screen::Framebuffer(); }
+
+// Only the solid pattern is drawn as such; the empty pattern fills with black.
+std::uint8_t FillColor() { return settings.fillPattern == EmptyFill ? 0 : settings.fillColor; }
+
+}  // namespace
+
+void Reset() {
+  started = false;
+  settings = Settings{};
+  screen::Reset();
+}
+
+bool Started() { return started; }
+
+}  // namespace platform::graphics
+
+using namespace platform;
+using namespace platform::graphics;
+
+void InitGraph(std::int16_t& Driver, std::int16_t& Mode, std::string_view /*Path*/) {
+  std::unique_ptr<Display> display = CurrentMachine().OpenDisplay();
+  if (!display) {
+    Driver = NotDetected;
+    return;
+  }
+  screen::Attach(std::move(display));
+  screen::Framebuffer().Clear();
+  settings = {};
+  started = true;
+  Driver = VgaDriver;
+  Mode = VgaHiMode;
+}
+
+void SetGraphMode(std::int16_t /*Mode*/) {
+  RequireStarted();
+  screen::Framebuffer().Clear();
+  settings = {};
+}
+
+void SetColor(std::uint8_t Color) {
+  RequireStarted();
+  settings.color = Color & 15;
+}
+
+void SetFillStyle(std::uint16_t Pattern, std::uint8_t Color) {
+  RequireStarted();
+  settings.fillPattern = Pattern;
+  settings.fillColor = Color & 15;
+}
+
+void SetLineStyle(std::uint16_t Style, std::uint16_t Pattern, std::uint16_t Thickness) {
+  RequireStarted();
+  settings.lineStyle = Style;
+  settings.linePattern = Pattern;
+  settings.thickness = Thickness;
+}
+
+void SetTextStyle(std::uint16_t Font, std::uint16_t Direction, std::uint16_t Size) {
+  RequireStarted();
+  settings.font = Font;
+  settings.direction = Direction;
+  settings.charSize = Size;
+}
+
+void OutTextXY(int X, int Y, std::string_view Text) {
+  RequireStarted();
+  raster::Text(Fb(), X, Y, Text.substr(0, std::min(Text.size(), MaxText)), settings.color);
+}
+
+void Rectangle(int X1, int Y1, int X2, int Y2) {
+  RequireStarted();
+  raster::RectangleOutline(Fb(), X1, Y1, X2, Y2, settings.color);
+}
+
+void Bar(int X1, int Y1, int X2, int Y2) {
+  RequireStarted();
+  raster::FilledBar(Fb(), X1, Y1, X2, Y2, FillColor());
+}
+
+void Circle(int X, int Y, int Radius) {
+  RequireStarted();
+  raster::CircleOutline(Fb(), X, Y, Radius, settings.color);
+}
+
+void PieSlice(int X, int Y, int StartAngle, int EndAngle, int Radius) {
+  RequireStarted();
+  raster::PieSlice(Fb(), X, Y, StartAngle, EndAngle, Radius, settings.color, true, FillColor());
+}
+
+void PutPixel(int X, int Y, std::uint8_t Color) {
+  RequireStarted();
+  Fb().Set(X, Y, Color & 15);
+}
+
+std::uint16_t ImageSize(int X1, int Y1, int X2, int Y2) {
+  RequireStarted();
+  return raster::ImageBytes(X1, Y1, X2, Y2);
+}
+
+void GetImage(int X1, int Y1, int X2, int Y2, void* Buffer) {
+  RequireStarted();
+  raster::Capture(Fb(), X1, Y1, X2, Y2, Buffer);
+}
+
+void PutImage(int X, int Y, const void* Buffer, std::uint16_t /*Mode*/) {
+  RequireStarted();
+  raster::Stamp(Fb(), X, Y, Buffer);
+}

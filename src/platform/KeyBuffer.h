@@ -1,0 +1,23 @@
+#pragma once
+// The keyboard buffer every key source feeds, and the Ctrl-Break flag. Sources:
+// the terminal's decoded bytes, the window's key events, scripted keys in tests.
+
+#include <cstdint>
+
+namespace platform::keys {
+
+// An ordinary key: one code.
+void Push(std::uint8_t code);
+// A function, cursor, editing or Alt key: 0, then its scan code.
+void PushScan(std::uint8_t scan);
+
+bool Empty();
+std::uint8_t Pop();  // the buffer must not be empty
+void Clear();
+
+// Ctrl-Break: async-signal-safe; the next key read or console write acts on it.
+void RecordBreak();
+bool BreakPending();
+void ClearBreak();
+
+}  // namespace platform::keys

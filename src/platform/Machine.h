@@ -1,0 +1,60 @@
+#pragma once
+// The machine the program runs on: the devices behind the services. The real one
+// (terminal, SDL2) is installed by main; tests install the simulated one.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/Display.h"
+
+namespace platform {
+
+struct LocalTime {
+  int year, month, day, dayOfWeek;  // month 1-12, day 1-31, 0 = Sunday
+  int hour, minute, second, hundredths;
+};
+
+class Machine {
+ public:
+  virtual ~Machine() = default;
+
+  // Text console output (80 × 25, 1-based). False when the output failed.
+  virtual bool ConsoleClear() = 0;
+  virtual bool ConsoleMoveTo(int column, int row) = 0;
+  virtual bool ConsoleWrite(std::string_view text) = 0;
+  virtual bool ConsoleLineEnd() = 0;
+
+  // Monotonic time in milliseconds.
+  virtual std::uint64_t NowMs() = 0;
+  // Sleeps for the milliseconds (never spinning), gathering keys and keeping displays
+  // alive. Oversleep is carried into the next pause, so a run of pauses keeps its
+  // total length.
+  virtual void Pause(std::uint16_t milliseconds) = 0;
+  // Gathers keys and lets displays present, without sleeping.
+  virtual void GiveTime() = 0;
+  // Waits until a key code is buffered or a Ctrl-Break is recorded. False when no
+  // source can deliver a key any more (input at its end, nothing else open).
+  virtual bool WaitForKey() = 0;
+
+  virtual LocalTime Now() = 0;
+
+  virtual void SpeakerOn(std::uint16_t hertz) = 0;
+  virtual void SpeakerOff() = 0;
+
+  // Graphics start: finds a display, or nullptr when none can be had.
+  virtual std::unique_ptr<Display> OpenDisplay() = 0;
+
+  // Memory that is never given back; nullptr when it cannot be had.
+  virtual void* Allocate(std::uint16_t bytes) = 0;
+
+  // Ends the program with the exit code: restores what it must, never returns.
+  [[noreturn]] virtual void End(int exitCode) = 0;
+};
+
+Machine& CurrentMachine();
+// Makes `machine` the current one; resets the services' state (console cursor,
+// keyboard buffer, graphics) for a fresh run.
+void InstallMachine(std::unique_ptr<Machine> machine);
+
+}  // namespace platform

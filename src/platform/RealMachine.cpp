@@ -1,0 +1,201 @@
+#include "platform/RealMachine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/KeyBuffer.h"
+#include "platform/Screen.h"
+#include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/Terminal.h"
+#include "platform/window/Audio.h"
+#include "platform/window/Sdl.h"
+#include "platform/window/Window.h"
+
+namespace platform {
+namespace {
+
+// How long a lone Esc waits for the rest of a sequence before it counts as the key.
+constexpr std::int64_t EscapeWaitUs = 30000;
+// The most oversleep carried into the next pause.
+constexpr std::int64_t MaxDebtUs = 100000;
+
+std::int64_t NowUs() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The displays graphics start tries, in order.
+const DisplayDriver displayDrivers[] = {
+    {"window", window::Open},
+};
+
+class RealMachine final : public Machine {
+ public:
+  RealMachine() : decoder_(!terminal::InputIsTerminal()) {
+    audioOpen_ = audio::Open();
+  }
+
+  bool ConsoleClear() override {
+    lastRow_ = 1;
+    if (!terminal::OutputIsTerminal()) return true;
+    return terminal::Write("\x1b[H\x1b[2J");
+  }
+
+  bool ConsoleMoveTo(int column, int row) override {
+    if (!terminal::OutputIsTerminal()) {
+      // A file or pipe gets the text in reading order: a new row starts a new line.
+      const bool newRow = row != lastRow_;
+      lastRow_ = row;
+      return terminal::Write(newRow ? "\n" : "\r");
+    }
+    lastRow_ = row;
+    return terminal::Write("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+  }
+
+  bool ConsoleWrite(std::string_view text) override {
+    if (Display* display = screen::Active()) display->ReleaseConsole();
+    return terminal::Write(text);
+  }
+
+  bool ConsoleLineEnd() override {
+    if (Display* display = screen::Active()) display->ReleaseConsole();
+    ++lastRow_;
+    return terminal::Write(terminal::OutputIsTerminal() ? "\r\n" : "\n");
+  }
+
+  std::uint64_t NowMs() override { return static_cast<std::uint64_t>(NowUs() / 1000); }
+
+  void Pause(std::uint16_t milliseconds) override {
+    const std::int64_t start = NowUs();
+    const std::int64_t target = start + std::int64_t{milliseconds} * 1000 - debtUs_;
+    for (;;) {
+      Service();
+      const std::int64_t now = NowUs();
+      if (now >= target) {
+        debtUs_ = std::min(now - target, MaxDebtUs);
+        return;
+      }
+      Sleep(target - now);
+    }
+  }
+
+  void GiveTime() override { Service(); }
+
+  bool WaitForKey() override {
+    for (;;) {
+      Service();
+      if (!keys::Empty() || keys::BreakPending()) return true;
+      if (terminal::InputEnded() && !screen::Active()) return false;
+      Sleep(-1);
+    }
+  }
+
+  LocalTime Now() override {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
+            local.tm_hour,        local.tm_min,     local.tm_sec,  static_cast<int>(now.tv_nsec / 10000000)};
+  }
+
+  void SpeakerOn(std::uint16_t hertz) override {
+    if (audioOpen_) audio::Tone(hertz);
+  }
+
+  void SpeakerOff() override {
+    if (audioOpen_) audio::Off();
+  }
+
+  std::unique_ptr<Display> OpenDisplay() override {
+    for (const DisplayDriver& driver : displayDrivers) {
+      if (std::unique_ptr<Display> display = driver.open()) return display;
+    }
+    return nullptr;
+  }
+
+  void* Allocate(std::uint16_t bytes) override { return std::calloc(bytes, 1); }
+
+  [[noreturn]] void End(int exitCode) override {
+    // The cleanup list: the terminal first, then sound, then the window.
+    terminal::Restore();
+    if (audioOpen_) audio::Close();
+    screen::Attach(nullptr);
+    sdl::Stop();
+    std::_Exit(exitCode);
+  }
+
+ private:
+  // Gathers keys, looks at the signals, keeps the display alive.
+  void Service() {
+    if (const int signal = terminal::EndingSignal()) End(128 + signal);
+    if (terminal::SuspendRequested()) Suspend();
+    GatherInput();
+    screen::Service(NowMs());
+  }
+
+  void Suspend() {
+    if (audioOpen_) audio::Pause(true);
+    if (Display* display = screen::Active()) display->Suspend();
+    terminal::StopForSuspend();
+    if (Display* display = screen::Active()) display->Resume();
+    if (audioOpen_) audio::Pause(false);
+  }
+
+  void GatherInput() {
+    std::uint8_t bytes[512];
+    for (;;) {
+      const std::size_t got = terminal::ReadInput(bytes, sizeof bytes);
+      if (got == 0) break;
+      for (std::size_t i = 0; i < got; ++i) decoder_.Feed(bytes[i], events_);
+      if (got < sizeof bytes) break;
+    }
+    if (decoder_.Pending()) {
+      // The rest of a sequence is on its way, or this was a lone Esc.
+      terminal::WaitForInput(EscapeWaitUs);
+      const std::size_t got = terminal::ReadInput(bytes, sizeof bytes);
+      for (std::size_t i = 0; i < got; ++i) decoder_.Feed(bytes[i], events_);
+      if (got == 0) decoder_.Flush(events_);
+    }
+    for (const terminal::KeyEvent& event : events_) {
+      if (event.kind == terminal::KeyEvent::Kind::Code) keys::Push(event.value);
+      else if (event.kind == terminal::KeyEvent::Kind::Scan) keys::PushScan(event.value);
+    }
+    events_.clear();
+  }
+
+  // Sleeps up to `limitUs` (negative: no limit), waking for input, signals, the
+  // display's events and its next frame.
+  void Sleep(std::int64_t limitUs) {
+    std::int64_t wait = limitUs;
+    auto cap = [&wait](std::int64_t us) { wait = wait < 0 ? us : std::min(wait, us); };
+    if (Display* display = screen::Active()) {
+      if (display->MaxSleepMs() >= 0) cap(std::int64_t{display->MaxSleepMs()} * 1000);
+      const std::uint64_t next = screen::NextFrameMs();
+      if (next != UINT64_MAX) {
+        const std::int64_t untilFrame = static_cast<std::int64_t>(next) * 1000 - NowUs();
+        cap(std::max<std::int64_t>(untilFrame, 0));
+      }
+    }
+    terminal::WaitForInput(wait);
+  }
+
+  terminal::KeyDecoder decoder_;
+  std::vector<terminal::KeyEvent> events_;
+  std::int64_t debtUs_ = 0;
+  int lastRow_ = 1;
+  bool audioOpen_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Machine> StartRealMachine() {
+  terminal::Start();
+  return std::make_unique<RealMachine>();
+}
+
+}  // namespace platform

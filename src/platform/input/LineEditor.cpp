@@ -1,0 +1,83 @@
+#include "platform/input/LineEditor.h"
+
+namespace platform::input {
+namespace {
+
+constexpr std::uint8_t Enter = 13;
+constexpr std::uint8_t Backspace = 8;
+constexpr std::uint8_t Escape = 27;
+
+// The length of the UTF-8 sequence a lead byte opens; 0 for a byte that opens none.
+std::size_t SequenceLength(std::uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+}  // namespace
+
+int LineEditor::EraseLastCharacter() {
+  if (line_.empty()) return 0;
+  std::size_t end = line_.size();
+  while (end > 0 && IsContinuation(static_cast<std::uint8_t>(line_[end - 1]))) --end;
+  line_.resize(end > 0 ? end - 1 : 0);
+  return 1;
+}
+
+LineEditor::Echo LineEditor::Feed(std::uint8_t code) {
+  Echo echo;
+  if (done_) return echo;
+  if (afterZero_) {
+    afterZero_ = false;
+    return echo;
+  }
+  if (!pending_.empty()) {
+    if (IsContinuation(code)) {
+      pending_ += static_cast<char>(code);
+      if (pending_.size() == pendingNeed_) {
+        if (line_.size() + pending_.size() <= MaxLength) {
+          line_ += pending_;
+          echo.text = pending_;
+        }
+        pending_.clear();
+      }
+      return echo;
+    }
+    pending_.clear();  // a broken character is dropped whole
+  }
+  switch (code) {
+    case 0:
+      afterZero_ = true;
+      return echo;
+    case Enter:
+      done_ = true;
+      return echo;
+    case Backspace:
+      echo.erase = EraseLastCharacter();
+      return echo;
+    case Escape:
+      while (EraseLastCharacter() != 0) ++echo.erase;
+      return echo;
+    default:
+      break;
+  }
+  if (code < 32 || code == 127) return echo;
+  const std::size_t length = SequenceLength(code);
+  if (length == 0) return echo;
+  if (length == 1) {
+    if (line_.size() < MaxLength) {
+      line_ += static_cast<char>(code);
+      echo.text = std::string(1, static_cast<char>(code));
+    }
+    return echo;
+  }
+  pending_ = std::string(1, static_cast<char>(code));
+  pendingNeed_ = length;
+  return echo;
+}
+
+}  // namespace platform::input

@@ -1,0 +1,85 @@
+#pragma once
+// The 640 × 480 framebuffer of 16-colour palette indices. Plain memory: the program
+// draws into it, displays read it.
+//
+// Besides the pixels it keeps, for the displays, the afterglow plane: for each pixel
+// the last non-black colour written to it since the displays last took a frame (0
+// when none), and the bounding boxes of what changed and of what glows.
+
+#include <array>
+#include <cstdint>
+
+namespace raster {
+
+constexpr int Width = 640;
+constexpr int Height = 480;
+
+// The standard 16 colours of the PC as 0xRRGGBB.
+extern const std::array<std::uint32_t, 16> Palette;
+
+// An axis-aligned box of pixels, both corners included; empty when x1 < x0.
+struct Rect {
+  int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+
+  bool Empty() const { return x1 < x0 || y1 < y0; }
+  void Add(int x, int y) {
+    if (Empty()) {
+      x0 = x1 = x;
+      y0 = y1 = y;
+      return;
+    }
+    if (x < x0) x0 = x;
+    if (x > x1) x1 = x;
+    if (y < y0) y0 = y;
+    if (y > y1) y1 = y;
+  }
+  void Add(const Rect& other) {
+    if (other.Empty()) return;
+    Add(other.x0, other.y0);
+    Add(other.x1, other.y1);
+  }
+  static Rect Screen() { return {0, 0, Width - 1, Height - 1}; }
+};
+
+class Framebuffer {
+ public:
+  Framebuffer() { Clear(); }
+
+  // All black, no glow, the whole screen marked changed.
+  void Clear();
+
+  static bool Inside(int x, int y) { return x >= 0 && y >= 0 && x < Width && y < Height; }
+
+  // Unchecked read; (x, y) must be inside.
+  std::uint8_t At(int x, int y) const { return pixels_[Index(x, y)]; }
+
+  // Clipped write: a point outside the screen is dropped.
+  void Set(int x, int y, std::uint8_t color) {
+    if (!Inside(x, y)) return;
+    const int i = Index(x, y);
+    pixels_[i] = color;
+    dirty_.Add(x, y);
+    if (color != 0) {
+      glow_[i] = color;
+      glowBox_.Add(x, y);
+    }
+  }
+
+  const std::uint8_t* Pixels() const { return pixels_.data(); }
+  const std::uint8_t* Glow() const { return glow_.data(); }
+  const Rect& Dirty() const { return dirty_; }
+  const Rect& GlowBox() const { return glowBox_; }
+
+  // Called by the presenter once it has taken a frame.
+  void ForgetChanges();
+
+  static int Index(int x, int y) { return y * Width + x; }
+
+ private:
+  std::array<std::uint8_t, Width * Height> pixels_{};
+  std::array<std::uint8_t, Width * Height> glow_{};
+  Rect dirty_;
+  Rect glowBox_;
+};
+
+}  // namespace raster

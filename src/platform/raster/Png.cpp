@@ -1,0 +1,117 @@
+#include "platform/raster/Png.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <fstream>
+#include <string_view>
+#include <vector>
+
+#include "platform/raster/Framebuffer.h"
+
+namespace raster {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  crc = ~crc;
+  for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+std::uint32_t Adler32(const Bytes& data) {
+  constexpr std::uint32_t Mod = 65521;
+  std::uint32_t a = 1, b = 0;
+  for (const std::uint8_t byte : data) {
+    a = (a + byte) % Mod;
+    b = (b + a) % Mod;
+  }
+  return (b << 16) | a;
+}
+
+void PutBig32(Bytes& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+// Length, type, data, CRC over type and data.
+void PutChunk(Bytes& out, std::string_view type, const Bytes& data) {
+  PutBig32(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t typeAt = out.size();
+  out.insert(out.end(), type.begin(), type.end());
+  out.insert(out.end(), data.begin(), data.end());
+  PutBig32(out, Crc32(out.data() + typeAt, out.size() - typeAt));
+}
+
+// A zlib stream of stored (uncompressed) deflate blocks.
+Bytes StoredZlib(const Bytes& raw) {
+  constexpr std::size_t MaxBlock = 0xFFFF;
+  Bytes out{0x78, 0x01};
+  std::size_t at = 0;
+  do {
+    const std::size_t size = std::min(MaxBlock, raw.size() - at);
+    const bool final = at + size == raw.size();
+    out.push_back(final ? 1 : 0);
+    out.push_back(static_cast<std::uint8_t>(size & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(size >> 8));
+    out.push_back(static_cast<std::uint8_t>(~size & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((~size >> 8) & 0xFF));
+    out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+               raw.begin() + static_cast<std::ptrdiff_t>(at + size));
+    at += size;
+  } while (at < raw.size());
+  PutBig32(out, Adler32(raw));
+  return out;
+}
+
+}  // namespace
+
+bool WritePng(const std::string& path, const std::uint8_t* indices, int width, int height,
+              int scale) {
+  constexpr long long MaxPixels = 1LL << 28;
+  if (indices == nullptr || width < 1 || height < 1 || scale < 1) return false;
+  const long long outWidth = static_cast<long long>(width) * scale;
+  const long long outHeight = static_cast<long long>(height) * scale;
+  if (outWidth * outHeight > MaxPixels) return false;
+
+  // Scan lines, each with filter type 0 (none) and then RGB triples.
+  Bytes raw;
+  raw.reserve(static_cast<std::size_t>(outHeight * (1 + 3 * outWidth)));
+  for (int y = 0; y < height; ++y) {
+    Bytes line{0};
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t rgb = Palette[indices[static_cast<std::size_t>(y) * width + x] & 15];
+      for (int i = 0; i < scale; ++i) {
+        line.push_back(static_cast<std::uint8_t>(rgb >> 16));
+        line.push_back(static_cast<std::uint8_t>(rgb >> 8));
+        line.push_back(static_cast<std::uint8_t>(rgb));
+      }
+    }
+    for (int i = 0; i < scale; ++i) raw.insert(raw.end(), line.begin(), line.end());
+  }
+
+  Bytes header;
+  PutBig32(header, static_cast<std::uint32_t>(outWidth));
+  PutBig32(header, static_cast<std::uint32_t>(outHeight));
+  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter, no interlace
+
+  Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "IDAT", StoredZlib(raw));
+  PutChunk(png, "IEND", {});
+
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  return static_cast<bool>(file);
+}
+
+}  // namespace raster

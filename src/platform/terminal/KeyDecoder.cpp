@@ -1,0 +1,313 @@
+#include "platform/terminal/KeyDecoder.h"
+
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+namespace platform::terminal {
+namespace {
+
+constexpr std::uint8_t Esc = 0x1B;
+constexpr std::size_t MaxSequence = 64;
+constexpr std::size_t MaxString = 4096;
+
+// Modifiers as terminals encode them (parameter - 1): shift 1, alt 2, ctrl 4.
+enum class Modifier { None, Shift, Ctrl, Alt };
+
+Modifier ModifierOf(int parameter) {
+  if (parameter < 2) return Modifier::None;
+  const int bits = parameter - 1;
+  if (bits & 2) return Modifier::Alt;
+  if (bits & 4) return Modifier::Ctrl;
+  if (bits & 1) return Modifier::Shift;
+  return Modifier::None;
+}
+
+// Function keys F1 to F12 (index 0 to 11).
+std::uint8_t FunctionScan(int index, Modifier modifier) {
+  if (index < 10) {
+    switch (modifier) {
+      case Modifier::Shift: return static_cast<std::uint8_t>(84 + index);
+      case Modifier::Ctrl: return static_cast<std::uint8_t>(94 + index);
+      case Modifier::Alt: return static_cast<std::uint8_t>(104 + index);
+      case Modifier::None: break;
+    }
+    return static_cast<std::uint8_t>(59 + index);
+  }
+  const int extra = index - 10;
+  switch (modifier) {
+    case Modifier::Shift: return static_cast<std::uint8_t>(135 + extra);
+    case Modifier::Ctrl: return static_cast<std::uint8_t>(137 + extra);
+    case Modifier::Alt: return static_cast<std::uint8_t>(139 + extra);
+    case Modifier::None: break;
+  }
+  return static_cast<std::uint8_t>(133 + extra);
+}
+
+enum class Pad { Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del };
+
+std::uint8_t PadScan(Pad key, Modifier modifier) {
+  //                                    Home Up PgUp Left Right End Down PgDn Ins  Del
+  static constexpr std::array<std::uint8_t, 10> plain{71, 72, 73, 75, 77, 79, 80, 81, 82, 83};
+  static constexpr std::array<std::uint8_t, 10> ctrl{119, 141, 132, 115, 116, 117, 145, 118, 146, 147};
+  static constexpr std::array<std::uint8_t, 10> alt{151, 152, 153, 155, 157, 159, 160, 161, 162, 163};
+  const auto i = static_cast<std::size_t>(key);
+  if (modifier == Modifier::Ctrl) return ctrl[i];
+  if (modifier == Modifier::Alt) return alt[i];
+  return plain[i];
+}
+
+// Alt with a letter or digit: the key's scan code, by keyboard row.
+int AltScan(std::uint8_t byte) {
+  static constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr int firstScan[] = {16, 30, 44};
+  const char c = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
+  for (int r = 0; r < 3; ++r) {
+    const std::size_t at = rows[r].find(c);
+    if (at != std::string_view::npos) return firstScan[r] + static_cast<int>(at);
+  }
+  if (c >= '1' && c <= '9') return 120 + (c - '1');
+  if (c == '0') return 129;
+  if (c == '-') return 130;
+  if (c == '=') return 131;
+  return -1;
+}
+
+std::vector<int> Parameters(std::string_view text) {
+  std::vector<int> values;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = text.find(';', start);
+    const std::string_view part = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+    int value = 0;
+    for (char c : part) {
+      if (c < '0' || c > '9') break;
+      if (value < 100000) value = value * 10 + (c - '0');
+    }
+    values.push_back(value);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return values;
+}
+
+bool CursorFinal(std::uint8_t final, Pad& key) {
+  switch (final) {
+    case 'A': key = Pad::Up; return true;
+    case 'B': key = Pad::Down; return true;
+    case 'C': key = Pad::Right; return true;
+    case 'D': key = Pad::Left; return true;
+    case 'H': key = Pad::Home; return true;
+    case 'F': key = Pad::End; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  switch (state_) {
+    case State::Ground:
+      Ground(byte, out);
+      return;
+    case State::Escape:
+      AfterEscape(byte, out);
+      return;
+    case State::Csi:
+      if (byte >= 0x20 && byte <= 0x3F) {
+        sequence_ += static_cast<char>(byte);
+        if (sequence_.size() > MaxSequence) state_ = State::CsiIgnore;
+        return;
+      }
+      if (byte >= 0x40 && byte <= 0x7E) {
+        state_ = State::Ground;
+        FinishCsi(byte, out);
+        return;
+      }
+      // Not part of any sequence: drop what came so far, and take the byte afresh.
+      state_ = State::Ground;
+      Ground(byte, out);
+      return;
+    case State::CsiIgnore:
+      if (byte >= 0x40 && byte <= 0x7E) state_ = State::Ground;
+      else if (byte < 0x20 || byte > 0x7E) {
+        state_ = State::Ground;
+        Ground(byte, out);
+      }
+      return;
+    case State::LinuxFunction:
+      state_ = State::Ground;
+      if (byte >= 'A' && byte <= 'E') out.push_back(KeyEvent::Scan(FunctionScan(byte - 'A', Modifier::None)));
+      else Ground(byte, out);
+      return;
+    case State::Ss3: {
+      state_ = State::Ground;
+      Pad key;
+      if (byte >= 'P' && byte <= 'S') out.push_back(KeyEvent::Scan(FunctionScan(byte - 'P', Modifier::None)));
+      else if (CursorFinal(byte, key)) out.push_back(KeyEvent::Scan(PadScan(key, Modifier::None)));
+      else if (byte == 'M') out.push_back(KeyEvent::Code(13));
+      else if (byte < 0x20 || byte > 0x7E) Ground(byte, out);
+      return;
+    }
+    case State::String:
+      if (byte == 0x07) {
+        state_ = State::Ground;
+        out.push_back({KeyEvent::Kind::Reply, 0, sequence_ + static_cast<char>(byte)});
+        sequence_.clear();
+      } else if (byte == Esc) {
+        state_ = State::StringEscape;
+      } else if (sequence_.size() < MaxString) {
+        sequence_ += static_cast<char>(byte);
+      }
+      return;
+    case State::StringEscape:
+      if (byte == '\\') {
+        state_ = State::Ground;
+        out.push_back({KeyEvent::Kind::Reply, 0, sequence_ + "\x1b\\"});
+        sequence_.clear();
+        return;
+      }
+      // An Esc that does not end the string starts something new.
+      sequence_.clear();
+      state_ = State::Escape;
+      sequence_ = "\x1b";
+      AfterEscape(byte, out);
+      return;
+  }
+}
+
+void KeyDecoder::Ground(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  const bool afterCarriageReturn = lastWasCarriageReturn_;
+  lastWasCarriageReturn_ = byte == '\r';
+  switch (byte) {
+    case Esc:
+      state_ = State::Escape;
+      sequence_ = "\x1b";
+      return;
+    case 0x7F:
+      out.push_back(KeyEvent::Code(8));
+      return;
+    case 0x00:
+      out.push_back(KeyEvent::Scan(3));  // Ctrl+2 / Ctrl+Space
+      return;
+    case '\n':
+      if (!lineFeedIsEnter_) out.push_back(KeyEvent::Code(10));
+      else if (!afterCarriageReturn) out.push_back(KeyEvent::Code(13));
+      return;
+    default:
+      out.push_back(KeyEvent::Code(byte));
+      return;
+  }
+}
+
+void KeyDecoder::AfterEscape(std::uint8_t byte, std::vector<KeyEvent>& out) {
+  sequence_ += static_cast<char>(byte);
+  switch (byte) {
+    case '[':
+      state_ = State::Csi;
+      return;
+    case 'O':
+      state_ = State::Ss3;
+      return;
+    case 'P':  // device control string
+    case '_':  // application program command
+    case ']':  // operating system command
+    case '^':  // privacy message
+    case 'X':  // start of string
+      state_ = State::String;
+      return;
+    case Esc:
+      out.push_back(KeyEvent::Code(27));  // Esc pressed twice: the first is a key
+      sequence_ = "\x1b";
+      return;
+    case 0x7F:
+      state_ = State::Ground;
+      out.push_back(KeyEvent::Scan(14));  // Alt+Backspace
+      return;
+    default:
+      break;
+  }
+  state_ = State::Ground;
+  if (byte < 0x20) {
+    out.push_back(KeyEvent::Code(27));
+    Ground(byte, out);
+    return;
+  }
+  const int scan = AltScan(byte);
+  if (scan >= 0) out.push_back(KeyEvent::Scan(static_cast<std::uint8_t>(scan)));
+  // Any other Alt combination has no PC code: dropped.
+}
+
+void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyEvent>& out) {
+  const std::string body = sequence_.substr(2);  // after ESC [
+  const std::string whole = sequence_ + static_cast<char>(final);
+  sequence_.clear();
+  if (!body.empty() && (body[0] == '?' || body[0] == '>' || body[0] == '=')) {
+    out.push_back({KeyEvent::Kind::Reply, 0, whole});
+    return;
+  }
+  if (body.empty() && final == '[') {
+    state_ = State::LinuxFunction;
+    return;
+  }
+  if (body.find_first_of("<$ !\"#%&'()*+,-./:") != std::string::npos) return;  // mouse and the like
+  const std::vector<int> params = Parameters(body);
+  const Modifier modifier = ModifierOf(params.size() > 1 ? params[1] : 0);
+  Pad key;
+  if (CursorFinal(final, key)) {
+    out.push_back(KeyEvent::Scan(PadScan(key, modifier)));
+    return;
+  }
+  switch (final) {
+    case 'P': case 'Q': case 'S':
+      out.push_back(KeyEvent::Scan(FunctionScan(final - 'P', modifier)));
+      return;
+    case 'R':
+      // F3 with a modifier, or the cursor position report (row;column).
+      if (params.size() == 2 && params[0] == 1 && params[1] >= 2) out.push_back(KeyEvent::Scan(FunctionScan(2, modifier)));
+      else out.push_back({KeyEvent::Kind::Reply, 0, whole});
+      return;
+    case 't':
+      out.push_back({KeyEvent::Kind::Reply, 0, whole});
+      return;
+    case 'Z':
+      out.push_back(KeyEvent::Scan(15));  // Shift+Tab
+      return;
+    case '~':
+      break;
+    default:
+      return;  // not understood: dropped whole
+  }
+  switch (params.empty() ? 0 : params[0]) {
+    case 1: case 7: out.push_back(KeyEvent::Scan(PadScan(Pad::Home, modifier))); return;
+    case 2: out.push_back(KeyEvent::Scan(PadScan(Pad::Ins, modifier))); return;
+    case 3: out.push_back(KeyEvent::Scan(PadScan(Pad::Del, modifier))); return;
+    case 4: case 8: out.push_back(KeyEvent::Scan(PadScan(Pad::End, modifier))); return;
+    case 5: out.push_back(KeyEvent::Scan(PadScan(Pad::PgUp, modifier))); return;
+    case 6: out.push_back(KeyEvent::Scan(PadScan(Pad::PgDn, modifier))); return;
+    case 11: case 12: case 13: case 14: case 15:
+      out.push_back(KeyEvent::Scan(FunctionScan(params[0] - 11, modifier)));
+      return;
+    case 17: case 18: case 19: case 20: case 21:
+      out.push_back(KeyEvent::Scan(FunctionScan(params[0] - 12, modifier)));
+      return;
+    case 23: case 24:
+      out.push_back(KeyEvent::Scan(FunctionScan(params[0] - 13, modifier)));
+      return;
+    default:
+      return;  // bracketed paste marks and the like
+  }
+}
+
+void KeyDecoder::Flush(std::vector<KeyEvent>& out) {
+  if (state_ == State::Escape) out.push_back(KeyEvent::Code(27));
+  // A string opener with nothing after it was Alt and that letter.
+  if (state_ == State::String && sequence_.size() == 2) {
+    const int scan = AltScan(static_cast<std::uint8_t>(sequence_[1]));
+    if (scan >= 0) out.push_back(KeyEvent::Scan(static_cast<std::uint8_t>(scan)));
+  }
+  state_ = State::Ground;
+  sequence_.clear();
+}
+
+}  // namespace platform::terminal

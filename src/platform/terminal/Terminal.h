@@ -1,0 +1,50 @@
+#pragma once
+// The terminal the program was started from: its modes, its output, its input bytes
+// and the signals that come through it. Raw mode is set in one place (Start) and
+// undone in one place (Restore).
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace platform::terminal {
+
+// Called once at start-up: notes what standard input and output are, saves the
+// terminal's modes and sets raw mode (no echo, no line editing, signals kept),
+// installs the signal handlers (each only sets a flag).
+void Start();
+
+// Puts the terminal's modes back as they were and shows the cursor. Safe to call
+// more than once, and from a signal handler.
+void Restore();
+
+// Raw mode again after a Restore (resuming after Ctrl+Z).
+void Resume();
+
+bool InputIsTerminal();
+bool OutputIsTerminal();
+
+// Writes all of the text to standard output, in one call where it can. False when
+// the output failed (closed, a broken pipe, the terminal gone).
+bool Write(std::string_view text);
+
+// Waits until input can be read, a signal arrives, or the time passes (microseconds;
+// negative: no limit). Returns at once when input has ended.
+void WaitForInput(std::int64_t timeoutUs);
+
+// Reads what input is there without waiting; 0 when none. After the input's end
+// (end of file, the terminal hung up) InputEnded() is true and this returns 0.
+std::size_t ReadInput(std::uint8_t* buffer, std::size_t size);
+bool InputEnded();
+
+// A signal that asks the program to end (SIGTERM, SIGHUP, SIGQUIT), or 0.
+int EndingSignal();
+// Ctrl+Z was pressed and the program has not stopped for it yet.
+bool SuspendRequested();
+// Stops the program as Ctrl+Z asked, with the terminal's modes restored meanwhile;
+// returns once it is continued, in raw mode again.
+void StopForSuspend();
+// The terminal was resized since the last call.
+bool TakeResized();
+
+}  // namespace platform::terminal

@@ -1,0 +1,102 @@
+# Shared helpers for the end-to-end tests: the real binary in a tmux terminal of
+# 80 × 25, with the exit code and the terminal's modes before and after the run.
+# Sourced by the test_*.sh scripts; each gets the binary's path as $1.
+
+set -euo pipefail
+
+BIN=$(realpath "$1")
+command -v tmux >/dev/null || { echo "tmux missing"; exit 77; }
+WORK=$(mktemp -d)
+SOCKET=
+SOCKETS=()
+RUNS=0
+XVFB_PID=
+
+cleanup() {
+  local s
+  for s in "${SOCKETS[@]}"; do tmux -L "$s" kill-server 2>/dev/null || true; done
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen ---"
+  screen_text || true
+  exit 1
+}
+
+# start_run [ENV=VALUE ...] -- [command words]: runs the binary (or the command) in a
+# fresh tmux session, recording the terminal's modes before and after and the exit code.
+start_run() {
+  local envs=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do envs+=("$1"); shift; done
+  [ "${1:-}" = "--" ] && shift
+  local cmd=("$@")
+  [ ${#cmd[@]} -eq 0 ] && cmd=("$BIN")
+  # Each run its own tmux server: a server being killed must not take the next along.
+  [ -n "$SOCKET" ] && tmux -L "$SOCKET" kill-server 2>/dev/null || true
+  RUNS=$((RUNS + 1))
+  SOCKET="rs-$$-$RUNS"
+  SOCKETS+=("$SOCKET")
+  rm -f "$WORK/before" "$WORK/after" "$WORK/code"
+  {
+    echo "cd '$WORK'"
+    echo "stty -g > '$WORK/before'"
+    for e in "${envs[@]}"; do echo "export $(printf '%q' "$e")"; done
+    printf '%q ' "${cmd[@]}"; echo
+    echo "echo \$? > '$WORK/code'"
+    echo "stty -g > '$WORK/after'"
+    echo "exec sleep 600"
+  } > "$WORK/script.sh"
+  tmux -L "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 "env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color bash --norc --noprofile '$WORK/script.sh'"
+}
+
+keys() { tmux -L "$SOCKET" send-keys "$@"; }
+screen_text() { tmux -L "$SOCKET" capture-pane -p; }
+
+# wait_for TEXT [SECONDS]: until the screen shows TEXT.
+wait_for() {
+  local text=$1 limit=${2:-20} i
+  for ((i = 0; i < limit * 10; i++)); do
+    if screen_text | grep -qF -- "$text"; then return 0; fi
+    sleep 0.1
+  done
+  fail "did not see '$text' within ${limit}s"
+}
+
+# wait_exit [SECONDS]: until the program has ended; prints its exit code.
+wait_exit() {
+  local limit=${1:-20} i
+  for ((i = 0; i < limit * 10; i++)); do
+    if [ -s "$WORK/after" ]; then cat "$WORK/code"; return 0; fi
+    sleep 0.1
+  done
+  fail "the program did not end within ${limit}s"
+}
+
+expect_exit() {
+  local want=$1 got
+  got=$(wait_exit "${2:-20}")
+  [ "$got" = "$want" ] || fail "exit code $got, expected $want"
+  cmp -s "$WORK/before" "$WORK/after" || fail "terminal modes not restored: $(cat "$WORK/before") vs $(cat "$WORK/after")"
+}
+
+# row N: the text of screen row N (1-based).
+row() { screen_text | sed -n "${1}p"; }
+
+# start_xvfb: a virtual display for window tests; sets DISPLAY_NUM.
+start_xvfb() {
+  command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 77; }
+  local n
+  for n in $(seq 40 90); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    DISPLAY_NUM=$n
+    return 0
+  done
+  echo "no free display"; exit 77
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The radar screen in a real SDL2 window under Xvfb, the clock standing still on
+# Christmas Eve at 18:00 with faketime: the window shows exactly what the simulated
+# machine draws (outside the beam's disc), the last message included; "q" in the
+# terminal or the window ends with 0, Ctrl+C with 255, the terminal left as it was.
+source "$(dirname "$0")/lib.sh"
+FRAME_TOOL=$(realpath "$2")
+command -v faketime >/dev/null || { echo "faketime missing"; exit 77; }
+command -v xdotool >/dev/null || { echo "xdotool missing"; exit 77; }
+start_xvfb
+export DISPLAY=":$DISPLAY_NUM"
+
+run_in_window() {
+  start_run "DISPLAY=:$DISPLAY_NUM" FAKETIME_DONT_FAKE_MONOTONIC=1 SDL_AUDIODRIVER=dummy -- \
+    faketime -f "$1" "$BIN"
+  wait_for "Enter authorization code now"
+  keys "$2" Enter
+}
+
+window_id() {
+  local i id
+  for i in $(seq 100); do
+    id=$(xdotool search --name '^radarscope$' 2>/dev/null | head -n1) && [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  fail "no window"
+}
+
+run_in_window '2026-12-24 18:00:00' 0
+id=$(window_id)
+sleep 3  # the track runs its course in well under that at code 0
+import -window "$id" "$WORK/shot.png"
+convert "$WORK/shot.png" "$WORK/shot.ppm"
+"$FRAME_TOOL" render 2026-12-24 18:00:00 0 "$WORK/frame.ppm"
+"$FRAME_TOOL" compare "$WORK/shot.ppm" "$WORK/frame.ppm" || {
+  mkdir -p /tmp/radarscope-e2e && cp "$WORK/shot.png" /tmp/radarscope-e2e/window.png
+  fail "window differs from the framebuffer (screenshot in /tmp/radarscope-e2e/window.png)"
+}
+keys q
+expect_exit 0
+
+# "q" pressed in the window.
+run_in_window '1993-12-24 12:00:00' 1
+id=$(window_id)
+sleep 1
+xdotool key --window "$id" shift+q
+sleep 0.5
+[ -s "$WORK/after" ] && fail "uppercase Q ended the program"
+xdotool key --window "$id" q
+expect_exit 0
+
+# Ctrl+C in the terminal while the window is up.
+run_in_window '1993-12-24 12:00:00' 1
+window_id >/dev/null
+sleep 1
+keys C-c
+expect_exit 255
+screen_text | grep -q '^\^C$' || fail "no ^C on the console"
+echo "window end-to-end: ok"

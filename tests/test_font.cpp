@@ -1,0 +1,64 @@
+// The 8 × 8 font: every printable character has a glyph of its own that keeps clear of
+// the next character and, for capitals and digits, of the next line.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cctype>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/raster/Font8x8.h"
+
+namespace {
+
+using Glyph = std::array<std::uint8_t, 8>;
+
+const Glyph& GlyphOf(int ch) { return raster::Font8x8[ch - raster::FirstGlyph]; }
+
+// The glyph as eight rows of '.' and '#', for failure messages.
+std::string Picture(int ch) {
+  std::string out = std::string("'") + char(ch) + "':\n";
+  for (const std::uint8_t row : GlyphOf(ch)) {
+    for (int col = 0; col < 8; ++col) out += (row & (0x80u >> col)) ? '#' : '.';
+    out += '\n';
+  }
+  return out;
+}
+
+TEST(Font8x8, EveryPrintableCharacterButSpaceHasPixels) {
+  for (int ch = raster::FirstGlyph; ch <= raster::LastGlyph; ++ch) {
+    int pixels = 0;
+    for (const std::uint8_t row : GlyphOf(ch)) pixels += std::popcount(row);
+    if (ch == ' ') {
+      EXPECT_EQ(pixels, 0) << Picture(ch);
+    } else {
+      EXPECT_GT(pixels, 0) << Picture(ch);
+    }
+  }
+}
+
+// The rightmost column stays clear so neighbours never touch; capitals, digits and
+// letters without descenders also leave the bottom row to the line below.
+TEST(Font8x8, GlyphsKeepClearOfTheNextCellAndLine) {
+  const std::string descenders = "gjpqy";
+  for (int ch = raster::FirstGlyph; ch <= raster::LastGlyph; ++ch) {
+    const Glyph& glyph = GlyphOf(ch);
+    for (int row = 0; row < 8; ++row)
+      EXPECT_EQ(glyph[row] & 1, 0) << "row " << row << "\n" << Picture(ch);
+    if (std::isalnum(ch) && descenders.find(char(ch)) == std::string::npos) {
+      EXPECT_EQ(glyph[7], 0) << Picture(ch);
+    }
+  }
+}
+
+TEST(Font8x8, NoTwoCharactersLookAlike) {
+  std::map<Glyph, int> seen;
+  for (int ch = raster::FirstGlyph; ch <= raster::LastGlyph; ++ch) {
+    const auto [it, fresh] = seen.emplace(GlyphOf(ch), ch);
+    EXPECT_TRUE(fresh) << "same glyph as '" << char(it->second) << "'\n" << Picture(ch);
+  }
+}
+
+}  // namespace

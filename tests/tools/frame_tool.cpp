@@ -1,0 +1,104 @@
+// Pictures for the end-to-end tests.
+//
+//   frame_tool render DATE TIME CODE OUT.ppm
+//       Runs the program on the simulated machine with its clock standing still at
+//       DATE TIME (YYYY-MM-DD HH:MM:SS) and CODE typed at the prompt, until the
+//       Christmas Eve track is over (or 40 revolutions), and writes the framebuffer.
+//   frame_tool compare SHOT.ppm FRAME.ppm
+//       Compares a screenshot of the window (the picture scaled by a whole factor,
+//       centred) with a framebuffer, outside the beam's disc. Exit 0 when equal.
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Program.h"
+#include "platform/Screen.h"
+#include "platform/raster/Framebuffer.h"
+#include "platform/sim/SimMachine.h"
+#include "radar/RunState.h"
+
+namespace {
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+};
+
+bool ReadPpm(const std::string& path, Image& image) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxValue = 0;
+  in >> magic >> image.width >> image.height >> maxValue;
+  in.get();
+  if (magic != "P6" || maxValue != 255) return false;
+  image.rgb.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+  in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+  return static_cast<bool>(in);
+}
+
+int Render(const std::string& date, const std::string& time, const std::string& code, const std::string& out) {
+  platform::LocalTime start{};
+  std::sscanf(date.c_str(), "%d-%d-%d", &start.year, &start.month, &start.day);
+  std::sscanf(time.c_str(), "%d:%d:%d", &start.hour, &start.minute, &start.second);
+  sim::SimMachine& m = sim::Install(start);
+  m.FreezeClock();
+  m.Type(0, code + "\r");
+  int revolutions = 0;
+  auto stop = [&](std::uint64_t) {
+    if (SweepAngle == 0 && platform::screen::Framebuffer().At(300, 60) == 9) ++revolutions;
+    if (revolutions >= 40 || (TrackStopped && TrackSpeed > 205)) throw sim::Ended{0};
+  };
+  m.OnPause(stop);
+  m.OnPoll(stop);
+  sim::Run(RunProgram);
+  const raster::Framebuffer& fb = platform::screen::Framebuffer();
+  std::ofstream file(out, std::ios::binary);
+  file << "P6\n" << raster::Width << " " << raster::Height << "\n255\n";
+  for (int y = 0; y < raster::Height; ++y)
+    for (int x = 0; x < raster::Width; ++x) {
+      const std::uint32_t c = raster::Palette[fb.At(x, y)];
+      file.put(static_cast<char>(c >> 16)).put(static_cast<char>(c >> 8)).put(static_cast<char>(c));
+    }
+  return file ? 0 : 2;
+}
+
+int Compare(const std::string& shotPath, const std::string& framePath) {
+  Image shot, frame;
+  if (!ReadPpm(shotPath, shot) || !ReadPpm(framePath, frame) || frame.width != 640 || frame.height != 480) {
+    std::cerr << "cannot read the pictures\n";
+    return 2;
+  }
+  const int scale = std::max(1, std::min(shot.width / 640, shot.height / 480));
+  const int left = (shot.width - 640 * scale) / 2, top = (shot.height - 480 * scale) / 2;
+  int differ = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      if (std::hypot(x - 300, y - 240) < 180.5) continue;  // the beam's disc
+      for (int c = 0; c < 3; ++c) {
+        const auto a = shot.rgb[((static_cast<std::size_t>(top + y * scale + scale / 2)) * shot.width + left +
+                                 x * scale + scale / 2) * 3 + c];
+        const auto b = frame.rgb[(static_cast<std::size_t>(y) * 640 + x) * 3 + c];
+        if (a != b) {
+          if (differ < 10) std::cerr << "differs at " << x << "," << y << "\n";
+          ++differ;
+          break;
+        }
+      }
+    }
+  std::cout << "scale " << scale << ", " << differ << " pixels differ outside the disc\n";
+  return differ == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 5 && args[0] == "render") return Render(args[1], args[2], args[3], args[4]);
+  if (args.size() == 3 && args[0] == "compare") return Compare(args[1], args[2]);
+  std::cerr << "usage: frame_tool render DATE TIME CODE OUT.ppm | compare SHOT.ppm FRAME.ppm\n";
+  return 2;
+}
