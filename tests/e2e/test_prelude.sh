@@ -3,8 +3,9 @@
 # ways it ends, each leaving the terminal's modes as they were.
 source "$(dirname "$0")/lib.sh"
 
-# A good entry; without a display the radar screen cannot start.
-start_run
+# A good entry; with no display and a terminal that cannot show pictures the radar
+# screen cannot start.
+start_run TERM=dumb
 wait_for "Enter authorization code now"
 [ "$(row 1)" = "        Enter authorization code now" ] || fail "prompt row: '$(row 1)'"
 keys 1 7 BSpace

@@ -5,14 +5,17 @@
 # terminal or the window ends with 0, Ctrl+C with 255, the terminal left as it was.
 source "$(dirname "$0")/lib.sh"
 FRAME_TOOL=$(realpath "$2")
-command -v faketime >/dev/null || { echo "faketime missing"; exit 77; }
+# libfaketime preloaded (not through the faketime wrapper, which a Ctrl+C would end
+# before the program), the clock standing still, pauses on the real monotonic clock.
+FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+[ -e "$FAKETIME_LIB" ] || { echo "faketime missing"; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool missing"; exit 77; }
 start_xvfb
 export DISPLAY=":$DISPLAY_NUM"
 
 run_in_window() {
-  start_run "DISPLAY=:$DISPLAY_NUM" FAKETIME_DONT_FAKE_MONOTONIC=1 SDL_AUDIODRIVER=dummy -- \
-    faketime -f "$1" "$BIN"
+  start_run "DISPLAY=:$DISPLAY_NUM" "LD_PRELOAD=$FAKETIME_LIB" "FAKETIME=$1" \
+    FAKETIME_DONT_FAKE_MONOTONIC=1 SDL_AUDIODRIVER=dummy
   wait_for "Enter authorization code now"
   keys "$2" Enter
 }

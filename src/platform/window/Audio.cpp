@@ -1,0 +1,155 @@
+#include "platform/window/Audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/window/Sdl.h"
+#include "platform/window/SquareSynth.h"
+#include "platform/window/StreamClock.h"
+
+namespace platform::audio {
+namespace {
+
+constexpr int WantedRate = 48000;
+// 8 ms a callback: a tone starts some 20 ms after its call, and a sound server on a
+// busy machine does not run dry (at 5 ms it did, now and then).
+constexpr Uint16 WantedSamples = 384;
+// A stalled device must not let the queue grow without end: past this the oldest
+// events are dropped (the newest say what the speaker does now).
+constexpr std::size_t MaxQueued = 1024;
+
+std::int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+struct Event {
+  std::int64_t atNs;
+  std::uint16_t hertz;
+};
+
+// What the program thread and the audio callback share. The program thread only
+// queues events; everything after the queue belongs to the callback.
+class Speaker {
+ public:
+  explicit Speaker(int sampleRate) : synth_(sampleRate), clock_(sampleRate) {
+    taken_.reserve(MaxQueued);
+  }
+
+  void Queue(std::uint16_t hertz) {
+    const Event event{NowNs(), hertz};
+    std::lock_guard lock(mutex_);
+    if (queue_.size() >= MaxQueued) queue_.pop_front();
+    queue_.push_back(event);
+  }
+
+  // Called while the device is paused, before any callback runs.
+  void SetRate(int sampleRate) {
+    if (sampleRate == synth_.SampleRate()) return;
+    synth_ = SquareSynth(sampleRate);
+    clock_ = StreamClock(sampleRate);
+  }
+
+  // Async-signal-safe: only an atomic store.
+  void SetPaused(bool paused) { paused_.store(paused, std::memory_order_release); }
+
+  static void SDLCALL Callback(void* self, Uint8* stream, int bytes) {
+    static_cast<Speaker*>(self)->Fill(reinterpret_cast<std::int16_t*>(stream),
+                                      static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+  }
+
+ private:
+  void Fill(std::int16_t* out, std::size_t count) {
+    if (paused_.load(std::memory_order_acquire)) {
+      // The stream stands still: the tone resumes where it was, and the clock
+      // anchors afresh when the pause ends.
+      std::fill(out, out + count, std::int16_t{0});
+      clock_.Restart();
+      return;
+    }
+    const std::int64_t now = NowNs();
+    {
+      std::lock_guard lock(mutex_);
+      taken_.assign(queue_.begin(), queue_.end());
+      queue_.clear();
+    }
+    clock_.Tick(synth_.Position(), count, now);
+    for (const Event& event : taken_) synth_.Schedule(clock_.PositionOf(event.atNs), event.hertz);
+    synth_.Render(out, count);
+  }
+
+  std::mutex mutex_;
+  std::deque<Event> queue_;
+  std::atomic<bool> paused_{false};
+  static_assert(std::atomic<bool>::is_always_lock_free);
+
+  SquareSynth synth_;
+  StreamClock clock_;
+  std::vector<Event> taken_;
+};
+
+SDL_AudioDeviceID device = 0;
+std::unique_ptr<Speaker> speaker;
+
+}  // namespace
+
+bool Open() {
+  if (device != 0) return true;
+  if (!sdl::Start(SDL_INIT_AUDIO)) return false;
+  auto made = std::make_unique<Speaker>(WantedRate);
+  SDL_AudioSpec want{};
+  want.freq = WantedRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = WantedSamples;
+  want.callback = Speaker::Callback;
+  want.userdata = made.get();
+  SDL_AudioSpec have{};
+  {
+    sdl::QuietStderr quiet;
+    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  }
+  if (device == 0) {
+    sdl::Stop(SDL_INIT_AUDIO);
+    return false;
+  }
+  // The device opens paused: no callback runs before the rate is set.
+  made->SetRate(have.freq);
+  speaker = std::move(made);
+  SDL_PauseAudioDevice(device, 0);
+  return true;
+}
+
+void Tone(std::uint16_t hertz) {
+  if (speaker) speaker->Queue(hertz);
+}
+
+void Off() {
+  if (speaker) speaker->Queue(0);
+}
+
+void Pause(bool paused) {
+  if (speaker) speaker->SetPaused(paused);
+}
+
+void Close() {
+  if (device == 0) return;
+  {
+    sdl::QuietStderr quiet;
+    SDL_CloseAudioDevice(device);  // waits for the callback to finish
+  }
+  device = 0;
+  speaker.reset();
+  sdl::Stop(SDL_INIT_AUDIO);
+}
+
+}  // namespace platform::audio

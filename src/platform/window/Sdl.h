@@ -1,0 +1,37 @@
+#pragma once
+// The one SDL2 set-up shared by the window display and the speaker. SDL is started
+// quietly: it installs no signal handlers (the machine handles SIGINT and SIGTERM),
+// logs nothing, and neither it nor the libraries it loads (ALSA, Xlib, Wayland, GL)
+// may print on the terminal.
+
+#include <cstdint>
+
+namespace platform::sdl {
+
+// Starts one SDL subsystem (SDL_INIT_AUDIO or SDL_INIT_VIDEO); a subsystem already
+// started is not started again. Called by the speaker's and the window's Open. False
+// when the subsystem cannot start here.
+bool Start(std::uint32_t subsystem);
+
+// Quits one subsystem that Start started (the window and the speaker on close).
+void Stop(std::uint32_t subsystem);
+
+// Quits every subsystem started, then SDL itself. Called once at program end, after
+// the speaker and the window are closed.
+void Stop();
+
+// While one lives, whatever the process writes to file descriptor 2 goes to
+// /dev/null: held around the library calls that may print (video start, window and
+// renderer creation, audio device open).
+class QuietStderr {
+ public:
+  QuietStderr();
+  ~QuietStderr();
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace platform::sdl
