@@ -102,12 +102,6 @@ KeyPress Describe(const SDL_Keysym& keysym) {
 struct WindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
-struct RendererDeleter {
-  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-};
-struct TextureDeleter {
-  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
-};
 
 // Holds SDL video for as long as the window lives: the first member, so the last
 // thing to go.
@@ -118,15 +112,13 @@ struct VideoHold {
   ~VideoHold() { sdl::Stop(SDL_INIT_VIDEO); }
 };
 
+// The window draws straight into its own surface and hands the system only the
+// rectangles that changed. A renderer would send the whole scaled picture every
+// frame, which on a display without a graphics card (a remote X server, a software
+// GL) costs a good part of a CPU at sixty frames a second.
 class WindowDisplay final : public Display {
  public:
-  WindowDisplay() {
-    for (std::size_t i = 0; i < colours_.size(); ++i)
-      colours_[i] = 0xFF000000u | raster::Palette[i];
-    argb_.assign(static_cast<std::size_t>(raster::Width) * raster::Height, colours_[0]);
-  }
-
-  // Makes the window, its renderer and its texture. False when any cannot be had.
+  // Makes the window. False when it cannot be had.
   bool Create();
 
   void Show(const std::uint8_t* frame, const raster::Rect& changed) override;
@@ -135,7 +127,9 @@ class WindowDisplay final : public Display {
   int MaxSleepMs() const override { return PumpIntervalMs; }
 
  private:
-  bool MakeTexture();
+  // Draws the part of the last frame that covers `area` (frame pixels, corners
+  // included) into the window's surface; with `whole`, the bars around it too.
+  void Draw(const raster::Rect& area, bool whole);
   void Paint();
   void OnKey(const SDL_KeyboardEvent& event);
   void ToggleFullscreen();
@@ -143,11 +137,8 @@ class WindowDisplay final : public Display {
 
   VideoHold video_;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
-  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
-  std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
-  std::array<std::uint32_t, 16> colours_{};
-  // The picture as the texture holds it, for uploads and for a texture made anew.
-  std::vector<std::uint32_t> argb_;
+  const std::uint8_t* frame_ = nullptr;  // the presenter's last frame, kept by it
+  std::vector<int> columns_;
   int framesPerSecond_ = DefaultFramesPerSecond;
   // The text input that follows the last key press is dropped (Alt, Ctrl held).
   bool dropText_ = false;
@@ -161,58 +152,69 @@ bool WindowDisplay::Create() {
                                  raster::Width * scale, raster::Height * scale,
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) return false;
-  // No vsync: the program's thread must never wait in a present.
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, 0));
-  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-  if (!renderer_) return false;
-  if (!MakeTexture()) return false;
+  // The system's own framebuffer (shared memory on X11), not one made of a GL texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_GetWindowSurface(window_.get()) == nullptr) return false;
   SDL_StartTextInput();
   ReadRefreshRate();
   Paint();
   return true;
 }
 
-// Palettized textures are not to be had everywhere: the picture goes up as ARGB.
-bool WindowDisplay::MakeTexture() {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, raster::Width, raster::Height));
-  if (!texture_) return false;
-  SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
-  return SDL_UpdateTexture(texture_.get(), nullptr, argb_.data(),
-                           raster::Width * static_cast<int>(sizeof(std::uint32_t))) == 0;
+void WindowDisplay::Draw(const raster::Rect& area, bool whole) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+  if (surface == nullptr) return;
+  const Box box = PictureBox(surface->w, surface->h);
+  std::array<Uint32, 16> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const std::uint32_t rgb = raster::Palette[i];
+    colours[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
+                            static_cast<Uint8>(rgb));
+  }
+  if (whole) SDL_FillRect(surface, nullptr, colours[0]);
+  if (frame_ == nullptr || box.width <= 0 || box.height <= 0 || area.Empty()) return;
+  // The window's pixels that show the area: nearest neighbour, whole factors or not.
+  const int left = box.x + area.x0 * box.width / raster::Width;
+  const int right = box.x + (area.x1 + 1) * box.width / raster::Width;
+  const int top = box.y + area.y0 * box.height / raster::Height;
+  const int bottom = box.y + (area.y1 + 1) * box.height / raster::Height;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const auto bytes = static_cast<std::size_t>(surface->format->BytesPerPixel);
+  // Where each window column takes its pixel from, worked out once.
+  columns_.resize(static_cast<std::size_t>(std::max(right - left, 0)));
+  for (int x = left; x < right; ++x) columns_[static_cast<std::size_t>(x - left)] = (x - box.x) * raster::Width / box.width;
+  const std::uint8_t* previousSource = nullptr;
+  const Uint8* previousRow = nullptr;
+  for (int y = top; y < bottom; ++y) {
+    const std::uint8_t* source = frame_ + static_cast<std::size_t>((y - box.y) * raster::Height / box.height) * raster::Width;
+    auto* row = static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+    if (source == previousSource) {
+      // A scaled-up row repeats the one above it.
+      std::memcpy(row + left * bytes, previousRow + left * bytes, columns_.size() * bytes);
+      continue;
+    }
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      const Uint32 colour = colours[source[columns_[i]] & 15];
+      std::memcpy(row + (static_cast<std::size_t>(left) + i) * bytes, &colour, bytes);  // little-endian formats
+    }
+    previousSource = source;
+    previousRow = row;
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (!whole) {
+    const SDL_Rect changed{left, top, right - left, bottom - top};
+    SDL_UpdateWindowSurfaceRects(window_.get(), &changed, 1);
+  }
 }
 
 void WindowDisplay::Show(const std::uint8_t* frame, const raster::Rect& changed) {
-  const int x0 = std::max(changed.x0, 0);
-  const int y0 = std::max(changed.y0, 0);
-  const int x1 = std::min(changed.x1, raster::Width - 1);
-  const int y1 = std::min(changed.y1, raster::Height - 1);
-  if (x1 < x0 || y1 < y0) return;
-  for (int y = y0; y <= y1; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * raster::Width;
-    for (int x = x0; x <= x1; ++x) argb_[row + x] = colours_[frame[row + x] & 15];
-  }
-  const SDL_Rect area{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-  SDL_UpdateTexture(texture_.get(), &area,
-                    &argb_[static_cast<std::size_t>(y0) * raster::Width + x0],
-                    raster::Width * static_cast<int>(sizeof(std::uint32_t)));
-  Paint();
+  frame_ = frame;
+  Draw(changed, false);
 }
 
 void WindowDisplay::Paint() {
-  int width = 0;
-  int height = 0;
-  SDL_GetRendererOutputSize(renderer_.get(), &width, &height);
-  const Box box = PictureBox(width, height);
-  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-  SDL_RenderClear(renderer_.get());
-  if (box.width > 0 && box.height > 0) {
-    const SDL_Rect target{box.x, box.y, box.width, box.height};
-    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
-  }
-  SDL_RenderPresent(renderer_.get());
+  Draw(raster::Rect::Screen(), true);
+  SDL_UpdateWindowSurface(window_.get());
 }
 
 void WindowDisplay::Pump() {
@@ -241,16 +243,10 @@ void WindowDisplay::Pump() {
             keys::Push(static_cast<std::uint8_t>(code));
         }
         break;
-      case SDL_RENDER_DEVICE_RESET:
-        // The textures went with the device: make the picture's again from our copy.
-        MakeTexture();
-        repaint = true;
-        break;
-      case SDL_RENDER_TARGETS_RESET: repaint = true; break;
       default: break;
     }
   }
-  if (repaint && texture_) Paint();
+  if (repaint) Paint();
 }
 
 void WindowDisplay::OnKey(const SDL_KeyboardEvent& event) {
