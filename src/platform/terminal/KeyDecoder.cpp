@@ -1,6 +1,7 @@
 #include "platform/terminal/KeyDecoder.h"
 
-#include <array>
+#include "platform/input/PcKeys.h"
+
 #include <cstdlib>
 #include <string_view>
 
@@ -11,9 +12,10 @@ constexpr std::uint8_t Esc = 0x1B;
 constexpr std::size_t MaxSequence = 64;
 constexpr std::size_t MaxString = 4096;
 
-// Modifiers as terminals encode them (parameter - 1): shift 1, alt 2, ctrl 4.
-enum class Modifier { None, Shift, Ctrl, Alt };
+using input::Modifier;
+using input::PadKey;
 
+// Modifiers as terminals encode them (parameter - 1): shift 1, alt 2, ctrl 4.
 Modifier ModifierOf(int parameter) {
   if (parameter < 2) return Modifier::None;
   const int bits = parameter - 1;
@@ -24,54 +26,9 @@ Modifier ModifierOf(int parameter) {
 }
 
 // Function keys F1 to F12 (index 0 to 11).
-std::uint8_t FunctionScan(int index, Modifier modifier) {
-  if (index < 10) {
-    switch (modifier) {
-      case Modifier::Shift: return static_cast<std::uint8_t>(84 + index);
-      case Modifier::Ctrl: return static_cast<std::uint8_t>(94 + index);
-      case Modifier::Alt: return static_cast<std::uint8_t>(104 + index);
-      case Modifier::None: break;
-    }
-    return static_cast<std::uint8_t>(59 + index);
-  }
-  const int extra = index - 10;
-  switch (modifier) {
-    case Modifier::Shift: return static_cast<std::uint8_t>(135 + extra);
-    case Modifier::Ctrl: return static_cast<std::uint8_t>(137 + extra);
-    case Modifier::Alt: return static_cast<std::uint8_t>(139 + extra);
-    case Modifier::None: break;
-  }
-  return static_cast<std::uint8_t>(133 + extra);
-}
+std::uint8_t FunctionKey(int index, Modifier modifier) { return input::FunctionScan(index + 1, modifier); }
 
-enum class Pad { Home, Up, PgUp, Left, Right, End, Down, PgDn, Ins, Del };
-
-std::uint8_t PadScan(Pad key, Modifier modifier) {
-  //                                    Home Up PgUp Left Right End Down PgDn Ins  Del
-  static constexpr std::array<std::uint8_t, 10> plain{71, 72, 73, 75, 77, 79, 80, 81, 82, 83};
-  static constexpr std::array<std::uint8_t, 10> ctrl{119, 141, 132, 115, 116, 117, 145, 118, 146, 147};
-  static constexpr std::array<std::uint8_t, 10> alt{151, 152, 153, 155, 157, 159, 160, 161, 162, 163};
-  const auto i = static_cast<std::size_t>(key);
-  if (modifier == Modifier::Ctrl) return ctrl[i];
-  if (modifier == Modifier::Alt) return alt[i];
-  return plain[i];
-}
-
-// Alt with a letter or digit: the key's scan code, by keyboard row.
-int AltScan(std::uint8_t byte) {
-  static constexpr std::string_view rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr int firstScan[] = {16, 30, 44};
-  const char c = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
-  for (int r = 0; r < 3; ++r) {
-    const std::size_t at = rows[r].find(c);
-    if (at != std::string_view::npos) return firstScan[r] + static_cast<int>(at);
-  }
-  if (c >= '1' && c <= '9') return 120 + (c - '1');
-  if (c == '0') return 129;
-  if (c == '-') return 130;
-  if (c == '=') return 131;
-  return -1;
-}
+int AltKey(std::uint8_t byte) { return input::AltScan(static_cast<char>(byte)); }
 
 std::vector<int> Parameters(std::string_view text) {
   std::vector<int> values;
@@ -91,14 +48,14 @@ std::vector<int> Parameters(std::string_view text) {
   return values;
 }
 
-bool CursorFinal(std::uint8_t final, Pad& key) {
+bool CursorFinal(std::uint8_t final, PadKey& key) {
   switch (final) {
-    case 'A': key = Pad::Up; return true;
-    case 'B': key = Pad::Down; return true;
-    case 'C': key = Pad::Right; return true;
-    case 'D': key = Pad::Left; return true;
-    case 'H': key = Pad::Home; return true;
-    case 'F': key = Pad::End; return true;
+    case 'A': key = PadKey::Up; return true;
+    case 'B': key = PadKey::Down; return true;
+    case 'C': key = PadKey::Right; return true;
+    case 'D': key = PadKey::Left; return true;
+    case 'H': key = PadKey::Home; return true;
+    case 'F': key = PadKey::End; return true;
     default: return false;
   }
 }
@@ -137,14 +94,14 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& out) {
       return;
     case State::LinuxFunction:
       state_ = State::Ground;
-      if (byte >= 'A' && byte <= 'E') out.push_back(KeyEvent::Scan(FunctionScan(byte - 'A', Modifier::None)));
+      if (byte >= 'A' && byte <= 'E') out.push_back(KeyEvent::Scan(FunctionKey(byte - 'A', Modifier::None)));
       else Ground(byte, out);
       return;
     case State::Ss3: {
       state_ = State::Ground;
-      Pad key;
-      if (byte >= 'P' && byte <= 'S') out.push_back(KeyEvent::Scan(FunctionScan(byte - 'P', Modifier::None)));
-      else if (CursorFinal(byte, key)) out.push_back(KeyEvent::Scan(PadScan(key, Modifier::None)));
+      PadKey key;
+      if (byte >= 'P' && byte <= 'S') out.push_back(KeyEvent::Scan(FunctionKey(byte - 'P', Modifier::None)));
+      else if (CursorFinal(byte, key)) out.push_back(KeyEvent::Scan(input::PadScan(key, Modifier::None)));
       else if (byte == 'M') out.push_back(KeyEvent::Code(13));
       else if (byte < 0x20 || byte > 0x7E) Ground(byte, out);
       return;
@@ -233,7 +190,7 @@ void KeyDecoder::AfterEscape(std::uint8_t byte, std::vector<KeyEvent>& out) {
     Ground(byte, out);
     return;
   }
-  const int scan = AltScan(byte);
+  const int scan = AltKey(byte);
   if (scan >= 0) out.push_back(KeyEvent::Scan(static_cast<std::uint8_t>(scan)));
   // Any other Alt combination has no PC code: dropped.
 }
@@ -253,18 +210,18 @@ void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyEvent>& out) {
   if (body.find_first_of("<$ !\"#%&'()*+,-./:") != std::string::npos) return;  // mouse and the like
   const std::vector<int> params = Parameters(body);
   const Modifier modifier = ModifierOf(params.size() > 1 ? params[1] : 0);
-  Pad key;
+  PadKey key;
   if (CursorFinal(final, key)) {
-    out.push_back(KeyEvent::Scan(PadScan(key, modifier)));
+    out.push_back(KeyEvent::Scan(input::PadScan(key, modifier)));
     return;
   }
   switch (final) {
     case 'P': case 'Q': case 'S':
-      out.push_back(KeyEvent::Scan(FunctionScan(final - 'P', modifier)));
+      out.push_back(KeyEvent::Scan(FunctionKey(final - 'P', modifier)));
       return;
     case 'R':
       // F3 with a modifier, or the cursor position report (row;column).
-      if (params.size() == 2 && params[0] == 1 && params[1] >= 2) out.push_back(KeyEvent::Scan(FunctionScan(2, modifier)));
+      if (params.size() == 2 && params[0] == 1 && params[1] >= 2) out.push_back(KeyEvent::Scan(FunctionKey(2, modifier)));
       else out.push_back({KeyEvent::Kind::Reply, 0, whole});
       return;
     case 't':
@@ -279,20 +236,20 @@ void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyEvent>& out) {
       return;  // not understood: dropped whole
   }
   switch (params.empty() ? 0 : params[0]) {
-    case 1: case 7: out.push_back(KeyEvent::Scan(PadScan(Pad::Home, modifier))); return;
-    case 2: out.push_back(KeyEvent::Scan(PadScan(Pad::Ins, modifier))); return;
-    case 3: out.push_back(KeyEvent::Scan(PadScan(Pad::Del, modifier))); return;
-    case 4: case 8: out.push_back(KeyEvent::Scan(PadScan(Pad::End, modifier))); return;
-    case 5: out.push_back(KeyEvent::Scan(PadScan(Pad::PgUp, modifier))); return;
-    case 6: out.push_back(KeyEvent::Scan(PadScan(Pad::PgDn, modifier))); return;
+    case 1: case 7: out.push_back(KeyEvent::Scan(input::PadScan(PadKey::Home, modifier))); return;
+    case 2: out.push_back(KeyEvent::Scan(input::PadScan(PadKey::Insert, modifier))); return;
+    case 3: out.push_back(KeyEvent::Scan(input::PadScan(PadKey::Delete, modifier))); return;
+    case 4: case 8: out.push_back(KeyEvent::Scan(input::PadScan(PadKey::End, modifier))); return;
+    case 5: out.push_back(KeyEvent::Scan(input::PadScan(PadKey::PageUp, modifier))); return;
+    case 6: out.push_back(KeyEvent::Scan(input::PadScan(PadKey::PageDown, modifier))); return;
     case 11: case 12: case 13: case 14: case 15:
-      out.push_back(KeyEvent::Scan(FunctionScan(params[0] - 11, modifier)));
+      out.push_back(KeyEvent::Scan(FunctionKey(params[0] - 11, modifier)));
       return;
     case 17: case 18: case 19: case 20: case 21:
-      out.push_back(KeyEvent::Scan(FunctionScan(params[0] - 12, modifier)));
+      out.push_back(KeyEvent::Scan(FunctionKey(params[0] - 12, modifier)));
       return;
     case 23: case 24:
-      out.push_back(KeyEvent::Scan(FunctionScan(params[0] - 13, modifier)));
+      out.push_back(KeyEvent::Scan(FunctionKey(params[0] - 13, modifier)));
       return;
     default:
       return;  // bracketed paste marks and the like
@@ -303,7 +260,7 @@ void KeyDecoder::Flush(std::vector<KeyEvent>& out) {
   if (state_ == State::Escape) out.push_back(KeyEvent::Code(27));
   // A string opener with nothing after it was Alt and that letter.
   if (state_ == State::String && sequence_.size() == 2) {
-    const int scan = AltScan(static_cast<std::uint8_t>(sequence_[1]));
+    const int scan = AltKey(static_cast<std::uint8_t>(sequence_[1]));
     if (scan >= 0) out.push_back(KeyEvent::Scan(static_cast<std::uint8_t>(scan)));
   }
   state_ = State::Ground;

@@ -1,6 +1,6 @@
 #include "platform/window/WindowKeys.h"
 
-#include <array>
+#include "platform/input/PcKeys.h"
 
 namespace platform::window {
 namespace {
@@ -11,20 +11,34 @@ KeyAction Code(std::uint8_t code) { return {Kind::Code, code, false}; }
 KeyAction Scan(std::uint8_t scan) { return {Kind::Scan, scan, false}; }
 KeyAction BreakKey() { return {Kind::Break, 0, true}; }
 
-// Alt+letter: the scan code of the letter's key on the PC keyboard, by row
-// (Q 16 .. P 25, A 30 .. L 38, Z 44 .. M 50).
-constexpr std::array<std::uint8_t, 26> AltLetter = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // a .. m
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // n .. z
-};
+using input::Modifier;
 
-// F1..F10 from `base`, then F11 and F12 from `high`.
-std::uint8_t FunctionScan(char number, std::uint8_t base, std::uint8_t high) {
-  if (number >= 1 && number <= 10) return static_cast<std::uint8_t>(base + number - 1);
-  return static_cast<std::uint8_t>(high + (number == 12 ? 1 : 0));
+// The cursor and editing block's keys, or false for any other.
+bool PadKeyOf(Key key, input::PadKey& pad) {
+  switch (key) {
+    case Key::Up: pad = input::PadKey::Up; return true;
+    case Key::Down: pad = input::PadKey::Down; return true;
+    case Key::Left: pad = input::PadKey::Left; return true;
+    case Key::Right: pad = input::PadKey::Right; return true;
+    case Key::Home: pad = input::PadKey::Home; return true;
+    case Key::End: pad = input::PadKey::End; return true;
+    case Key::PageUp: pad = input::PadKey::PageUp; return true;
+    case Key::PageDown: pad = input::PadKey::PageDown; return true;
+    case Key::Insert: pad = input::PadKey::Insert; return true;
+    case Key::Delete: pad = input::PadKey::Delete; return true;
+    default: return false;
+  }
 }
 
-bool ValidFunction(char number) { return number >= 1 && number <= 12; }
+// A function or cursor-block key with the modifier, or nothing.
+KeyAction TwoCodeKey(const KeyPress& press, Modifier modifier) {
+  input::PadKey pad;
+  if (press.key == Key::Function && press.symbol >= 1 && press.symbol <= 12)
+    return Scan(input::FunctionScan(press.symbol, modifier));
+  if (PadKeyOf(press.key, pad)) return Scan(input::PadScan(pad, modifier));
+  return {};
+}
+
 bool ValidLetter(char letter) { return letter >= 'a' && letter <= 'z'; }
 
 KeyAction Plain(const KeyPress& press) {
@@ -33,29 +47,14 @@ KeyAction Plain(const KeyPress& press) {
     case Key::Backspace: return Code(8);
     case Key::Tab: return Code(9);
     case Key::Escape: return Code(27);
-    case Key::Function:
-      return ValidFunction(press.symbol) ? Scan(FunctionScan(press.symbol, 59, 133)) : KeyAction{};
-    case Key::Up: return Scan(72);
-    case Key::Down: return Scan(80);
-    case Key::Left: return Scan(75);
-    case Key::Right: return Scan(77);
-    case Key::Home: return Scan(71);
-    case Key::End: return Scan(79);
-    case Key::PageUp: return Scan(73);
-    case Key::PageDown: return Scan(81);
-    case Key::Insert: return Scan(82);
-    case Key::Delete: return Scan(83);
-    default: return {};
+    default: return TwoCodeKey(press, Modifier::None);
   }
 }
 
 KeyAction Shifted(const KeyPress& press) {
-  switch (press.key) {
-    case Key::Function:
-      return ValidFunction(press.symbol) ? Scan(FunctionScan(press.symbol, 84, 135)) : KeyAction{};
-    case Key::Tab: return Scan(15);
-    default: return Plain(press);
-  }
+  if (press.key == Key::Function) return TwoCodeKey(press, Modifier::Shift);
+  if (press.key == Key::Tab) return Scan(15);
+  return Plain(press);
 }
 
 KeyAction WithCtrl(const KeyPress& press) {
@@ -66,23 +65,10 @@ KeyAction WithCtrl(const KeyPress& press) {
       if (ValidLetter(press.symbol))
         action = Code(static_cast<std::uint8_t>(press.symbol - 'a' + 1));
       break;
-    case Key::Function:
-      if (ValidFunction(press.symbol)) action = Scan(FunctionScan(press.symbol, 94, 137));
-      break;
     case Key::Enter: action = Code(10); break;
     case Key::Backspace: action = Code(127); break;
     case Key::Escape: action = Code(27); break;
-    case Key::Left: action = Scan(115); break;
-    case Key::Right: action = Scan(116); break;
-    case Key::End: action = Scan(117); break;
-    case Key::PageDown: action = Scan(118); break;
-    case Key::Home: action = Scan(119); break;
-    case Key::PageUp: action = Scan(132); break;
-    case Key::Up: action = Scan(141); break;
-    case Key::Down: action = Scan(145); break;
-    case Key::Insert: action = Scan(146); break;
-    case Key::Delete: action = Scan(147); break;
-    default: break;
+    default: action = TwoCodeKey(press, Modifier::Ctrl); break;
   }
   action.dropText = true;
   return action;
@@ -93,18 +79,14 @@ KeyAction WithAlt(const KeyPress& press) {
   switch (press.key) {
     case Key::Enter: action.kind = Kind::ToggleFullscreen; break;
     case Key::Letter:
-      if (ValidLetter(press.symbol))
-        action = Scan(AltLetter[static_cast<std::size_t>(press.symbol - 'a')]);
+      if (ValidLetter(press.symbol)) action = Scan(static_cast<std::uint8_t>(input::AltScan(press.symbol)));
       break;
-    case Key::Digit:  // Alt+1 .. Alt+9, Alt+0: 120 .. 129
-      if (press.symbol >= '1' && press.symbol <= '9')
-        action = Scan(static_cast<std::uint8_t>(120 + press.symbol - '1'));
-      if (press.symbol == '0') action = Scan(129);
+    case Key::Digit: {
+      const int scan = input::AltScan(press.symbol);
+      if (scan >= 0) action = Scan(static_cast<std::uint8_t>(scan));
       break;
-    case Key::Function:
-      if (ValidFunction(press.symbol)) action = Scan(FunctionScan(press.symbol, 104, 139));
-      break;
-    default: break;
+    }
+    default: action = TwoCodeKey(press, Modifier::Alt); break;
   }
   action.dropText = true;
   return action;
