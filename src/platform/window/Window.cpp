@@ -175,9 +175,11 @@ void WindowDisplay::Draw(const raster::Rect& area, bool whole) {
   if (frame_ == nullptr || box.width <= 0 || box.height <= 0 || area.Empty()) return;
   // The window's pixels that show the area: nearest neighbour, whole factors or not.
   const int left = box.x + area.x0 * box.width / raster::Width;
-  const int right = box.x + (area.x1 + 1) * box.width / raster::Width;
+  // Rounded outwards, so that a picture shrunk to fit has every window pixel redrawn
+  // whose source pixel changed.
+  const int right = box.x + ((area.x1 + 1) * box.width + raster::Width - 1) / raster::Width;
   const int top = box.y + area.y0 * box.height / raster::Height;
-  const int bottom = box.y + (area.y1 + 1) * box.height / raster::Height;
+  const int bottom = box.y + ((area.y1 + 1) * box.height + raster::Height - 1) / raster::Height;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   const auto bytes = static_cast<std::size_t>(surface->format->BytesPerPixel);
   // Where each window column takes its pixel from, worked out once.
