@@ -113,6 +113,10 @@ TEST(LineEditor, EditsAndEchoesTheLine) {
       {"1\0\x3b" "2\r"sv, "12"sv},         // a two-code key (F1) is ignored whole
       {"\xC3\xA9x\b\b\r"sv, ""sv},         // UTF-8: one character, erased whole
       {"a\xC3" "b\r"sv, "ab"sv},           // a broken sequence is dropped
+      // Only well-formed UTF-8: no surrogate, overlong form or code past U+10FFFF.
+      {"a\xED\xA0\x80" "b\xE0\x9F\xBF" "c\xF0\x8F\xBF\xBF" "d\xF4\x90\x80\x80\r"sv, "abcd"sv},
+      {"\xED\x9F\xBF\xE0\xA0\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\r"sv,
+       "\xED\x9F\xBF\xE0\xA0\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"sv},  // their well-formed neighbours
   };
   for (const Case& c : cases) {
     const Typed typed = Type(c.typed);

@@ -27,6 +27,7 @@ struct Settings {
 };
 
 bool started = false;
+bool rasterizing = true;
 Settings settings;
 
 // The first graphics request made without a display ends the program.
@@ -46,11 +47,14 @@ std::uint8_t FillColor() { return settings.fillPattern == EmptyFill ? 0 : settin
 
 void Reset() {
   started = false;
+  rasterizing = true;
   settings = Settings{};
   screen::Reset();
 }
 
 bool Started() { return started; }
+
+void SetRasterizing(bool on) { rasterizing = on; }
 
 }  // namespace platform::graphics
 
@@ -104,31 +108,37 @@ void SetTextStyle(std::uint16_t Font, std::uint16_t Direction, std::uint16_t Siz
 
 void OutTextXY(int X, int Y, std::string_view Text) {
   RequireStarted();
+  if (!rasterizing) return;
   raster::Text(Fb(), X, Y, Text.substr(0, std::min(Text.size(), MaxText)), settings.color);
 }
 
 void Rectangle(int X1, int Y1, int X2, int Y2) {
   RequireStarted();
+  if (!rasterizing) return;
   raster::RectangleOutline(Fb(), X1, Y1, X2, Y2, settings.color);
 }
 
 void Bar(int X1, int Y1, int X2, int Y2) {
   RequireStarted();
+  if (!rasterizing) return;
   raster::FilledBar(Fb(), X1, Y1, X2, Y2, FillColor());
 }
 
 void Circle(int X, int Y, int Radius) {
   RequireStarted();
+  if (!rasterizing) return;
   raster::CircleOutline(Fb(), X, Y, Radius, settings.color);
 }
 
 void PieSlice(int X, int Y, int StartAngle, int EndAngle, int Radius) {
   RequireStarted();
+  if (!rasterizing) return;
   raster::PieSlice(Fb(), X, Y, StartAngle, EndAngle, Radius, settings.color, true, FillColor());
 }
 
 void PutPixel(int X, int Y, std::uint8_t Color) {
   RequireStarted();
+  if (!rasterizing) return;
   Fb().Set(X, Y, Color & 15);
 }
 
@@ -144,5 +154,6 @@ void GetImage(int X1, int Y1, int X2, int Y2, void* Buffer) {
 
 void PutImage(int X, int Y, const void* Buffer, std::uint16_t /*Mode*/) {
   RequireStarted();
+  if (!rasterizing) return;
   raster::Stamp(Fb(), X, Y, Buffer);
 }

@@ -8,4 +8,10 @@ void Reset();
 
 bool Started();
 
+// Rasterizing on (the default, and after Reset) or off. Off, every drawing call still
+// checks that graphics started and keeps the settings it changes, but leaves the
+// framebuffer as it is: for soak runs of many virtual hours, whose pictures nobody
+// reads. Capturing images and clearing the screen at a mode change work either way.
+void SetRasterizing(bool on);
+
 }  // namespace platform::graphics

@@ -18,6 +18,21 @@ std::size_t SequenceLength(std::uint8_t lead) {
 
 bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
+// Whether `byte` may come next in the character begun in `pending`. The byte after the
+// lead is narrower for some leads: no overlong forms (E0, F0), no surrogates (ED),
+// nothing above U+10FFFF (F4).
+bool Continues(const std::string& pending, std::uint8_t byte) {
+  if (!IsContinuation(byte)) return false;
+  if (pending.size() != 1) return true;
+  switch (static_cast<std::uint8_t>(pending[0])) {
+    case 0xE0: return byte >= 0xA0;
+    case 0xED: return byte <= 0x9F;
+    case 0xF0: return byte >= 0x90;
+    case 0xF4: return byte <= 0x8F;
+    default: return true;
+  }
+}
+
 }  // namespace
 
 int LineEditor::EraseLastCharacter() {
@@ -36,7 +51,7 @@ LineEditor::Echo LineEditor::Feed(std::uint8_t code) {
     return echo;
   }
   if (!pending_.empty()) {
-    if (IsContinuation(code)) {
+    if (Continues(pending_, code)) {
       pending_ += static_cast<char>(code);
       if (pending_.size() == pendingNeed_) {
         if (line_.size() + pending_.size() <= MaxLength) {
