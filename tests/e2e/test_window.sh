@@ -22,6 +22,7 @@ run_in_window() {
 
 window_id() {
   local i id
+  export DISPLAY=":$DISPLAY_NUM"
   for i in $(seq 100); do
     id=$(xdotool search --name '^radarscope$' 2>/dev/null | head -n1) && [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
@@ -59,4 +60,16 @@ sleep 1
 keys C-c
 expect_exit 255
 screen_text | grep -q '^\^C$' || fail "no ^C on the console"
+
+# The display goes away under the running program: it ends with the display
+# library's message and exit code 1, the terminal as it was, no hang.
+first_xvfb=$XVFB_PID
+start_xvfb
+doomed=$XVFB_PID
+XVFB_PID=$first_xvfb
+run_in_window '1993-12-24 12:00:00' 1
+window_id >/dev/null
+sleep 1
+kill "$doomed"
+expect_exit 1 10
 echo "window end-to-end: ok"

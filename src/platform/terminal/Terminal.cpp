@@ -37,6 +37,11 @@ void OnCrash(int signal) {
   ::raise(signal);
 }
 
+void OnLibraryExit() {
+  Restore();
+  std::_Exit(1);
+}
+
 void Handle(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -65,9 +70,11 @@ void Start() {
     modesSaved = true;
     SetRawMode();
   }
-  // A library that ends the process itself (Xlib when its display goes away) still
-  // leaves the terminal usable.
-  std::atexit(Restore);
+  // The program itself always ends through _Exit; exit() comes only from a library
+  // that gives up (Xlib when the display went away, after saying so). The terminal is
+  // put right, and the process ends there: the destructors that exit() would run next
+  // talk to the dead display and would hang.
+  std::atexit(OnLibraryExit);
   ::signal(SIGPIPE, SIG_IGN);
   Handle(SIGINT, OnInterrupt);
   Handle(SIGTERM, OnEnding);
