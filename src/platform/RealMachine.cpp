@@ -11,6 +11,7 @@
 #include "platform/Screen.h"
 #include "platform/terminal/KeyDecoder.h"
 #include "platform/terminal/Terminal.h"
+#include "platform/termdisplay/TermDisplay.h"
 #include "platform/window/Audio.h"
 #include "platform/window/Sdl.h"
 #include "platform/window/Window.h"
@@ -31,6 +32,7 @@ std::int64_t NowUs() {
 // The displays graphics start tries, in order.
 const DisplayDriver displayDrivers[] = {
     {"window", window::Open},
+    {"terminal", termdisplay::Open},
 };
 
 class RealMachine final : public Machine {

@@ -1,0 +1,100 @@
+#include "platform/termdisplay/Detect.h"
+
+#include <algorithm>
+
+namespace platform::termdisplay {
+namespace {
+
+// The numbers of a parameter list "a;b;c" (an empty or odd part reads as 0).
+std::vector<int> Numbers(std::string_view text) {
+  std::vector<int> values(1, 0);
+  for (char c : text) {
+    if (c == ';') {
+      values.push_back(0);
+    } else if (c >= '0' && c <= '9') {
+      if (values.back() < 1000000) values.back() = values.back() * 10 + (c - '0');
+    }
+  }
+  return values;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool EndsWith(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+bool IsDeviceAttributes(std::string_view reply) {
+  return StartsWith(reply, "\x1b[?") && EndsWith(reply, "c");
+}
+
+Answers ReadAnswers(const std::vector<std::string>& replies) {
+  Answers answers;
+  for (const std::string& reply : replies) {
+    const std::string_view text(reply);
+    if (IsDeviceAttributes(text)) {
+      answers.deviceAttributes = true;
+      const std::vector<int> attributes = Numbers(text.substr(3, text.size() - 4));
+      // The first number is the terminal's class, the rest its features.
+      for (std::size_t i = 1; i < attributes.size(); ++i) {
+        if (attributes[i] == 4) answers.sixel = true;
+      }
+    } else if (StartsWith(text, "\x1b_G")) {
+      // "ESC _G i=31;OK ESC \": our query's id, and OK or an error.
+      const std::size_t semicolon = text.find(';');
+      if (semicolon == std::string_view::npos) continue;
+      const std::string_view keys = text.substr(3, semicolon - 3);
+      const std::string_view message = text.substr(semicolon + 1);
+      bool ours = false;
+      for (std::size_t start = 0; start <= keys.size();) {
+        const std::size_t comma = std::min(keys.find(',', start), keys.size());
+        if (keys.substr(start, comma - start) == "i=31") ours = true;
+        start = comma + 1;
+      }
+      if (ours && StartsWith(message, "OK")) answers.kitty = true;
+    } else if (StartsWith(text, "\x1b[") && EndsWith(text, "t")) {
+      const std::vector<int> values = Numbers(text.substr(2, text.size() - 3));
+      if (values.size() != 3 || values[1] <= 0 || values[2] <= 0) continue;
+      if (values[0] == 6) {
+        answers.cellHeight = values[1];
+        answers.cellWidth = values[2];
+      } else if (values[0] == 4) {
+        answers.windowHeight = values[1];
+        answers.windowWidth = values[2];
+      }
+    }
+  }
+  return answers;
+}
+
+Choice Choose(const Environment& environment, const Answers& answers) {
+  Choice choice;
+  choice.colors = environment.trueColor  ? Colors::True
+                  : environment.color256 ? Colors::Indexed256
+                                         : Colors::Indexed16;
+  choice.frameEdits = environment.kittyItself;
+  if (environment.forced == "kitty") {
+    choice.mode = Mode::Kitty;
+  } else if (environment.forced == "sixel") {
+    choice.mode = Mode::Sixel;
+  } else if (environment.forced == "symbols") {
+    choice.mode = Mode::Symbols;
+  } else if (answers.kitty) {
+    choice.mode = Mode::Kitty;
+  } else if (answers.deviceAttributes) {
+    choice.mode = answers.sixel ? Mode::Sixel : Mode::Symbols;
+  } else if (environment.kitty || environment.kittyItself) {
+    choice.mode = Mode::Kitty;
+  } else if (environment.sixel) {
+    choice.mode = Mode::Sixel;
+  } else {
+    choice.mode = Mode::Symbols;
+  }
+  return choice;
+}
+
+}  // namespace platform::termdisplay

@@ -1,0 +1,58 @@
+#pragma once
+// Which way the terminal shows the picture, decided from what the environment says
+// about the terminal and what the terminal answered to our queries. Pure: the facts
+// are gathered by Probe.h.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::termdisplay {
+
+enum class Mode {
+  Kitty,    // the kitty graphics protocol: exact pixels
+  Sixel,    // sixel images in the 16 colours: exact pixels
+  Symbols,  // Unicode block symbols in colour, the picture shrunk to the cells
+};
+
+enum class Colors { True, Indexed256, Indexed16 };
+
+// What the environment (TERM, COLORTERM, the terminal database) says.
+struct Environment {
+  bool kitty = false;       // a terminal known for the kitty graphics protocol
+  bool kittyItself = false; // kitty itself, known to take frame edits
+  bool sixel = false;
+  bool trueColor = false;
+  bool color256 = false;
+  std::string forced;       // RADARSCOPE_DISPLAY: "kitty", "sixel", "symbols" or empty
+};
+
+// What the terminal answered within the wait.
+struct Answers {
+  bool deviceAttributes = false;  // the DA1 reply came
+  bool sixel = false;             // ... and lists attribute 4
+  bool kitty = false;             // the graphics query was answered OK
+  int cellWidth = 0, cellHeight = 0;      // CSI 16 t reply, pixels
+  int windowWidth = 0, windowHeight = 0;  // CSI 14 t reply, pixels
+};
+
+// Reads the terminal's replies (whole sequences as KeyDecoder gives them) into Answers.
+// Anything else among them is ignored.
+Answers ReadAnswers(const std::vector<std::string>& replies);
+
+// One reply: true when it was the primary device attributes (the last one asked for).
+bool IsDeviceAttributes(std::string_view reply);
+
+struct Choice {
+  Mode mode = Mode::Symbols;
+  Colors colors = Colors::Indexed256;
+  bool frameEdits = false;  // kitty: changed rectangles as frame edits, else whole frames
+  bool operator==(const Choice&) const = default;
+};
+
+// The best way to show the picture. A terminal that answered the device attributes
+// is judged by its answers (a multiplexer in between answers for itself); one that did
+// not answer in time, or could not be asked, by the environment alone.
+Choice Choose(const Environment& environment, const Answers& answers);
+
+}  // namespace platform::termdisplay

@@ -1,0 +1,48 @@
+#include "platform/termdisplay/Kitty.h"
+
+#include <vector>
+
+#include "platform/termdisplay/Base64.h"
+#include "platform/termdisplay/Deflate.h"
+
+namespace platform::termdisplay {
+namespace {
+
+// `first` opens the first command; `next` each following one (m= is added to both).
+void AppendChunked(std::string& out, const std::string& first, const std::string& next, const std::uint8_t* rgb,
+                   int width, int height) {
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+  const std::vector<std::uint8_t> packed = ZlibCompress(rgb, rowBytes * static_cast<std::size_t>(height), rowBytes);
+  std::string payload;
+  AppendBase64(packed.data(), packed.size(), payload);
+  for (std::size_t at = 0; at < payload.size() || at == 0; at += KittyChunk) {
+    const bool last = at + KittyChunk >= payload.size();
+    out += "\x1b_G";
+    out += at == 0 ? first : next;
+    out += last ? "m=0;" : "m=1;";
+    out.append(payload, at, KittyChunk);
+    out += "\x1b\\";
+  }
+}
+
+std::string Size(int width, int height) {
+  return "s=" + std::to_string(width) + ",v=" + std::to_string(height) + ",";
+}
+
+}  // namespace
+
+void AppendKittyTransmit(std::string& out, std::uint32_t id, const std::uint8_t* rgb, int width, int height) {
+  const std::string first = "a=T,i=" + std::to_string(id) + ",f=24," + Size(width, height) + "o=z,C=1,q=2,";
+  // A following chunk says only that it is quiet and whether more follow.
+  AppendChunked(out, first, "q=2,", rgb, width, height);
+}
+
+void AppendKittyFrameEdit(std::string& out, std::uint32_t id, int x, int y, const std::uint8_t* rgb, int width,
+                          int height) {
+  const std::string first = "a=f,i=" + std::to_string(id) + ",r=1,x=" + std::to_string(x) + ",y=" +
+                            std::to_string(y) + "," + Size(width, height) + "f=24,o=z,X=1,q=2,";
+  // Kitty looks up the image and the frame anew for each chunk of a frame.
+  AppendChunked(out, first, "a=f,i=" + std::to_string(id) + ",r=1,q=2,", rgb, width, height);
+}
+
+}  // namespace platform::termdisplay

@@ -1,0 +1,133 @@
+#include "platform/termdisplay/Probe.h"
+
+#include <chafa.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "platform/KeyBuffer.h"
+#include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/Terminal.h"
+
+namespace platform::termdisplay {
+namespace {
+
+constexpr std::int64_t AnswerWaitUs = 100000;
+
+std::string_view Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::string_view(value) : std::string_view();
+}
+
+winsize DriverSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) size = {};
+  return size;
+}
+
+std::int64_t NowUs() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// GLib (under libchafa) reports through its log; nothing of it may reach the terminal.
+void Silence(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+}  // namespace
+
+bool TerminalUsable() {
+  if (!terminal::OutputIsTerminal()) return false;
+  const std::string_view term = Variable("TERM");
+  return !term.empty() && term != "dumb";
+}
+
+Environment ReadEnvironment() {
+  g_log_set_default_handler(Silence, nullptr);
+  Environment environment;
+  ChafaTermInfo* info = chafa_term_db_detect(chafa_term_db_get_default(), environ);
+  if (info) {
+    environment.kitty = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1);
+    environment.sixel = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS);
+    environment.trueColor = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT);
+    environment.color256 = chafa_term_info_have_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256);
+    chafa_term_info_unref(info);
+  }
+  const std::string_view colorTerm = Variable("COLORTERM");
+  if (colorTerm == "truecolor" || colorTerm == "24bit") environment.trueColor = true;
+  environment.kittyItself = Variable("TERM") == "xterm-kitty" || !Variable("KITTY_WINDOW_ID").empty();
+  environment.forced = std::string(Variable("RADARSCOPE_DISPLAY"));
+  return environment;
+}
+
+Answers Ask(bool askSizes) {
+  if (!terminal::InputIsTerminal()) return {};
+  // The Linux console knows no APC and would show the graphics query's text.
+  std::string query = Variable("TERM") == "linux" ? "" : "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  if (askSizes) query += "\x1b[16t\x1b[14t";
+  query += "\x1b[c";
+  if (!terminal::Write(query)) return {};
+
+  terminal::KeyDecoder decoder;
+  std::vector<terminal::KeyEvent> events;
+  std::vector<std::string> replies;
+  const std::int64_t deadline = NowUs() + AnswerWaitUs;
+  bool answered = false;
+  while (!answered && !terminal::InputEnded()) {
+    const std::int64_t left = deadline - NowUs();
+    if (left <= 0) break;
+    terminal::WaitForInput(left);
+    std::uint8_t bytes[256];
+    for (std::size_t got; (got = terminal::ReadInput(bytes, sizeof bytes)) > 0;) {
+      for (std::size_t i = 0; i < got; ++i) decoder.Feed(bytes[i], events);
+    }
+    for (terminal::KeyEvent& event : events) {
+      switch (event.kind) {
+        case terminal::KeyEvent::Kind::Code: keys::Push(event.value); break;
+        case terminal::KeyEvent::Kind::Scan: keys::PushScan(event.value); break;
+        case terminal::KeyEvent::Kind::Reply:
+          if (IsDeviceAttributes(event.reply)) answered = true;
+          replies.push_back(std::move(event.reply));
+          break;
+      }
+    }
+    events.clear();
+  }
+  // A key whose sequence was cut off by the end of the wait: what came of it counts.
+  if (decoder.Pending()) {
+    decoder.Flush(events);
+    for (const terminal::KeyEvent& event : events) {
+      if (event.kind == terminal::KeyEvent::Kind::Code) keys::Push(event.value);
+      else if (event.kind == terminal::KeyEvent::Kind::Scan) keys::PushScan(event.value);
+    }
+  }
+  return ReadAnswers(replies);
+}
+
+bool DriverKnowsPixels() {
+  const winsize size = DriverSize();
+  return size.ws_xpixel > 0 && size.ws_ypixel > 0 && size.ws_col > 0 && size.ws_row > 0;
+}
+
+TerminalSize ReadSize(const Answers& answers) {
+  const winsize driver = DriverSize();
+  TerminalSize size;
+  size.columns = driver.ws_col > 0 ? driver.ws_col : 80;
+  size.rows = driver.ws_row > 0 ? driver.ws_row : 24;
+  if (driver.ws_xpixel > 0 && driver.ws_ypixel > 0 && driver.ws_col > 0 && driver.ws_row > 0) {
+    size.cellWidth = driver.ws_xpixel / driver.ws_col;
+    size.cellHeight = driver.ws_ypixel / driver.ws_row;
+  } else if (answers.cellWidth > 0 && answers.cellHeight > 0) {
+    size.cellWidth = answers.cellWidth;
+    size.cellHeight = answers.cellHeight;
+  } else if (answers.windowWidth > 0 && answers.windowHeight > 0) {
+    size.cellWidth = answers.windowWidth / size.columns;
+    size.cellHeight = answers.windowHeight / size.rows;
+  }
+  return size;
+}
+
+}  // namespace platform::termdisplay

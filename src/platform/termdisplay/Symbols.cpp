@@ -1,0 +1,281 @@
+#include "platform/termdisplay/Symbols.h"
+
+#include <chafa.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace platform::termdisplay {
+namespace {
+
+constexpr int CellPixels = 8;  // chafa's pixels a cell, each way
+constexpr int QuarterPixels = CellPixels / 2;
+constexpr std::uint32_t Space = 0x20;
+constexpr std::uint32_t FullBlock = 0x2588;
+
+// Each quarter-block symbol and the one that shows its other colour where it shows
+// its first.
+constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 7> Inverses{{
+    {0x2580, 0x2584},  // upper half, lower half
+    {0x258C, 0x2590},  // left half, right half
+    {0x2598, 0x259F},  // upper left quarter, all but it
+    {0x259D, 0x2599},  // upper right
+    {0x2596, 0x259C},  // lower left
+    {0x2597, 0x259B},  // lower right
+    {0x259A, 0x259E},  // the two diagonals
+}};
+
+std::uint32_t Inverse(std::uint32_t symbol) {
+  for (const auto& [a, b] : Inverses) {
+    if (symbol == a) return b;
+    if (symbol == b) return a;
+  }
+  return 0;
+}
+
+// The PC colours as the terminal's own 16 (ANSI order: red before blue).
+constexpr std::array<std::uint8_t, 16> AnsiOf{0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+// The nearest of the 240 colours of the 256-colour palette that do not depend on the
+// terminal's settings: the 6 × 6 × 6 cube (16 to 231) and the grey ramp (232 to 255).
+std::int32_t Nearest240(std::uint32_t rgb) {
+  static constexpr std::array<int, 6> levels{0, 95, 135, 175, 215, 255};
+  const int r = static_cast<int>(rgb >> 16 & 255), g = static_cast<int>(rgb >> 8 & 255),
+            b = static_cast<int>(rgb & 255);
+  int best = 16, bestDistance = 1 << 30;
+  auto consider = [&](int index, int cr, int cg, int cb) {
+    const int d = (r - cr) * (r - cr) + (g - cg) * (g - cg) + (b - cb) * (b - cb);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = index;
+    }
+  };
+  for (std::size_t i = 0; i < 216; ++i) consider(16 + static_cast<int>(i), levels[i / 36], levels[i / 6 % 6], levels[i % 6]);
+  for (int i = 0; i < 24; ++i) consider(232 + i, 8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
+  return best;
+}
+
+void AppendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string ColorCode(Colors colors, bool background, std::int32_t color) {
+  switch (colors) {
+    case Colors::True:
+      return (background ? "48;2;" : "38;2;") + std::to_string(color >> 16 & 255) + ';' +
+             std::to_string(color >> 8 & 255) + ';' + std::to_string(color & 255);
+    case Colors::Indexed256:
+      return (background ? "48;5;" : "38;5;") + std::to_string(color);
+    case Colors::Indexed16:
+      return std::to_string((color < 8 ? (background ? 40 : 30) : (background ? 100 : 90)) + color % 8);
+  }
+  return {};
+}
+
+}  // namespace
+
+struct SymbolGrid::Chafa {
+  ChafaSymbolMap* symbols = nullptr;
+  ChafaCanvasConfig* config = nullptr;
+  ChafaCanvas* canvas = nullptr;  // one cell
+
+  explicit Chafa(Colors colors) {
+    chafa_set_n_threads(1);  // one cell at a time: threads would only cost
+    symbols = chafa_symbol_map_new();
+    // The block symbols a cell of four one-coloured quarters needs: space, full block,
+    // the halves and the quarters.
+    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
+                                                                       CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD));
+    config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, 1, 1);
+    chafa_canvas_config_set_canvas_mode(config, colors == Colors::True         ? CHAFA_CANVAS_MODE_TRUECOLOR
+                                                : colors == Colors::Indexed256 ? CHAFA_CANVAS_MODE_INDEXED_240
+                                                                               : CHAFA_CANVAS_MODE_INDEXED_16);
+    chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+    chafa_canvas_config_set_symbol_map(config, symbols);
+    chafa_canvas_config_set_color_extractor(config, CHAFA_COLOR_EXTRACTOR_MEDIAN);
+    chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_RGB);
+    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+    canvas = chafa_canvas_new(config);
+  }
+
+  ~Chafa() {
+    chafa_canvas_unref(canvas);
+    chafa_canvas_config_unref(config);
+    chafa_symbol_map_unref(symbols);
+  }
+};
+
+SymbolGrid::SymbolGrid(int columns, int rows, Colors colors)
+    : columns_(columns), rows_(rows), colors_(colors),
+      cells_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)),
+      chafa_(std::make_unique<Chafa>(colors)) {
+  const int across = columns * 2, down = rows * 2;
+  for (int q = 0; q <= across; ++q) sourceX_.push_back(q * raster::Width / across);
+  for (int q = 0; q <= down; ++q) sourceY_.push_back(q * raster::Height / down);
+}
+
+SymbolGrid::~SymbolGrid() = default;
+
+void SymbolGrid::Forget() { std::fill(cells_.begin(), cells_.end(), Cell{}); }
+
+raster::Rect SymbolGrid::Source(int column, int row) const {
+  const auto qx = static_cast<std::size_t>(column * 2), qy = static_cast<std::size_t>(row * 2);
+  return {sourceX_[qx], sourceY_[qy], std::max(sourceX_[qx], sourceX_[qx + 2] - 1),
+          std::max(sourceY_[qy], sourceY_[qy + 2] - 1)};
+}
+
+std::uint8_t SymbolGrid::Strongest(const std::uint8_t* frame, int qx, int qy) const {
+  const int x0 = sourceX_[static_cast<std::size_t>(qx)], y0 = sourceY_[static_cast<std::size_t>(qy)];
+  const int x1 = std::max(x0 + 1, sourceX_[static_cast<std::size_t>(qx) + 1]);
+  const int y1 = std::max(y0 + 1, sourceY_[static_cast<std::size_t>(qy) + 1]);
+  std::array<int, 16> count{};
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) ++count[frame[y * raster::Width + x] & 15];
+  // The most frequent colour that is not black; black only where nothing else is.
+  std::uint8_t best = 0;
+  int bestCount = 0;
+  for (std::uint8_t c = 1; c < 16; ++c) {
+    if (count[c] > 0 && count[c] >= bestCount) {
+      best = c;
+      bestCount = count[c];
+    }
+  }
+  return best;
+}
+
+Cell SymbolGrid::Render(std::uint16_t quarters) {
+  const auto known = looks_.find(quarters);
+  if (known != looks_.end()) return known->second;
+  Cell cell;
+  const std::uint8_t first = quarters & 15;
+  if (quarters == first * 0x1111) {
+    // One colour: a space on it.
+    const std::uint32_t rgb = raster::Palette[first];
+    cell.symbol = Space;
+    cell.background = colors_ == Colors::True         ? static_cast<std::int32_t>(rgb)
+                      : colors_ == Colors::Indexed256 ? Nearest240(rgb)
+                                                      : AnsiOf[first];
+  } else {
+    std::array<std::uint8_t, CellPixels * CellPixels * 3> rgb{};
+    for (int y = 0; y < CellPixels; ++y)
+      for (int x = 0; x < CellPixels; ++x) {
+        const int quarter = (y / QuarterPixels) * 2 + x / QuarterPixels;
+        const std::uint32_t c = raster::Palette[(quarters >> (4 * quarter)) & 15];
+        const auto at = static_cast<std::size_t>((y * CellPixels + x) * 3);
+        rgb[at] = static_cast<std::uint8_t>(c >> 16);
+        rgb[at + 1] = static_cast<std::uint8_t>(c >> 8);
+        rgb[at + 2] = static_cast<std::uint8_t>(c);
+      }
+    chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGB8, rgb.data(), CellPixels, CellPixels,
+                                 CellPixels * 3);
+    cell.symbol = chafa_canvas_get_char_at(chafa_->canvas, 0, 0);
+    gint fg = 0, bg = 0;
+    if (colors_ == Colors::True) {
+      chafa_canvas_get_colors_at(chafa_->canvas, 0, 0, &fg, &bg);
+      fg &= 0xFFFFFF;
+      bg &= 0xFFFFFF;
+    } else {
+      chafa_canvas_get_raw_colors_at(chafa_->canvas, 0, 0, &fg, &bg);
+      if (fg < 0 || fg > 255) fg = 0;
+      if (bg < 0 || bg > 255) bg = 0;
+    }
+    cell.foreground = fg;
+    cell.background = bg;
+    if (cell.symbol == FullBlock) {
+      cell.symbol = Space;
+      cell.background = cell.foreground;
+    }
+    if (cell.symbol == Space) cell.foreground = -1;
+  }
+  looks_.emplace(quarters, cell);
+  return cell;
+}
+
+void SymbolGrid::Update(const std::uint8_t* frame, const raster::Rect& changed, std::vector<int>& changedCells) {
+  if (changed.Empty()) return;
+  for (int r = 0; r < rows_; ++r) {
+    const raster::Rect rowSource = Source(0, r);
+    if (rowSource.y1 < changed.y0 || rowSource.y0 > changed.y1) continue;
+    for (int c = 0; c < columns_; ++c) {
+      const raster::Rect source = Source(c, r);
+      if (source.x1 < changed.x0 || source.x0 > changed.x1) continue;
+      const auto quarters = static_cast<std::uint16_t>(
+          Strongest(frame, 2 * c, 2 * r) | Strongest(frame, 2 * c + 1, 2 * r) << 4 |
+          Strongest(frame, 2 * c, 2 * r + 1) << 8 | Strongest(frame, 2 * c + 1, 2 * r + 1) << 12);
+      const Cell cell = Render(quarters);
+      Cell& shown = cells_[static_cast<std::size_t>(r * columns_ + c)];
+      if (!(shown == cell)) {
+        shown = cell;
+        changedCells.push_back(r * columns_ + c);
+      }
+    }
+  }
+}
+
+void AppendCells(std::string& out, const SymbolGrid& grid, const std::vector<int>& cells, Pen& pen) {
+  const Colors colors = grid.ColorMode();
+  int row = -1, column = -1;
+  std::int32_t& foreground = pen.foreground;
+  std::int32_t& background = pen.background;
+  for (int index : cells) {
+    const Cell& cell = grid.At(index);
+    const int r = index / grid.Columns(), c = index % grid.Columns();
+    if (r == row && c > column) {
+      out += "\x1b[" + (c - column > 1 ? std::to_string(c - column) : std::string()) + 'C';
+    } else if (r != row || c != column) {
+      out += "\x1b[" + std::to_string(r + 1) + ';' + std::to_string(c + 1) + 'H';
+    }
+
+    // The cell as chafa gave it, or inverted; whichever changes fewer colours.
+    std::uint32_t symbol = cell.symbol == 0 ? Space : cell.symbol;
+    std::int32_t fg = cell.foreground, bg = cell.background;
+    auto cost = [&](std::int32_t f, std::int32_t b) {
+      return (f >= 0 && f != foreground ? 1 : 0) + (b >= 0 && b != background ? 1 : 0);
+    };
+    // A solid cell is a space in its colour: a font's full block need not cover the
+    // whole cell (xterm leaves a seam of background round it), a background does.
+    if (symbol == FullBlock) {
+      symbol = Space;
+      bg = fg;
+    }
+    if (symbol == Space) fg = -1;
+    const std::uint32_t inverse = symbol == Space ? 0 : Inverse(symbol);
+    if (inverse != 0 && cost(bg, fg) < cost(fg, bg)) {
+      symbol = inverse;
+      std::swap(fg, bg);
+    }
+    std::string sgr;
+    if (fg >= 0 && fg != foreground) {
+      sgr = ColorCode(colors, false, fg);
+      foreground = fg;
+    }
+    if (bg >= 0 && bg != background) {
+      if (!sgr.empty()) sgr += ';';
+      sgr += ColorCode(colors, true, bg);
+      background = bg;
+    }
+    if (!sgr.empty()) out += "\x1b[" + sgr + 'm';
+    AppendUtf8(out, symbol);
+    row = r;
+    column = c + 1;
+  }
+}
+
+}  // namespace platform::termdisplay

@@ -1,0 +1,77 @@
+#pragma once
+// The picture as a grid of Unicode block symbols in colour, rendered by libchafa. Each
+// quarter of a cell first takes the strongest colour of its part of the picture (the
+// most frequent one that is not black), so that the scope's one-pixel lines survive
+// the shrinking in their exact colours; then chafa picks the cell's symbol and its two
+// colours. A cell's look depends on its four quarters alone, so chafa's answer for
+// each set of quarters is kept and asked for once; a cell of one colour is a space on
+// that background. Only the cells under changed pixels are looked at again, and
+// callers diff the cells to send only what changed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/raster/Framebuffer.h"
+#include "platform/termdisplay/Detect.h"
+
+namespace platform::termdisplay {
+
+struct Cell {
+  std::uint32_t symbol = 0;  // Unicode code point; 0 before the cell is first rendered
+  // 0xRRGGBB in true colour, else a palette index (16 to 255, or 0 to 15); -1 unused.
+  std::int32_t foreground = -1, background = -1;
+  bool operator==(const Cell&) const = default;
+};
+
+class SymbolGrid {
+ public:
+  SymbolGrid(int columns, int rows, Colors colors);
+  ~SymbolGrid();
+  SymbolGrid(const SymbolGrid&) = delete;
+  SymbolGrid& operator=(const SymbolGrid&) = delete;
+
+  // Renders the cells that show any pixel of `changed` from `frame` (640 × 480
+  // palette indices) and appends to `changedCells`, in rising order, the index
+  // (row × columns + column) of each cell whose symbol or colours differ from before.
+  void Update(const std::uint8_t* frame, const raster::Rect& changed, std::vector<int>& changedCells);
+
+  // Forgets what the cells show: the next Update reports every cell it renders.
+  void Forget();
+
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
+  Colors ColorMode() const { return colors_; }
+  const Cell& At(int index) const { return cells_[static_cast<std::size_t>(index)]; }
+
+  // The picture's pixels that a cell shows.
+  raster::Rect Source(int column, int row) const;
+
+ private:
+  struct Chafa;
+
+  std::uint8_t Strongest(const std::uint8_t* frame, int qx, int qy) const;
+  Cell Render(std::uint16_t quarters);
+
+  int columns_, rows_;
+  Colors colors_;
+  std::vector<Cell> cells_;
+  std::vector<int> sourceX_, sourceY_;  // quarter → its first picture pixel; one more at the end
+  std::unique_ptr<Chafa> chafa_;
+  std::unordered_map<std::uint16_t, Cell> looks_;  // by the four quarters' colours
+};
+
+// The colours the terminal draws with; -2 unknown (after a reset, say).
+struct Pen {
+  std::int32_t foreground = -2, background = -2;
+};
+
+// Appends what draws the given cells (indices into the grid, in rising order) with the
+// grid at the screen's top-left: cursor moves, colours, symbols (each drawn as it is or
+// as its inverse, whichever needs fewer colour changes). `pen` is what the terminal
+// draws with before, and is brought up to date.
+void AppendCells(std::string& out, const SymbolGrid& grid, const std::vector<int>& cells, Pen& pen);
+
+}  // namespace platform::termdisplay

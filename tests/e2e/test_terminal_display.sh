@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# The terminal itself as the display when there is no graphical one. In tmux (which
+# has no pixel graphics) the radar screen comes in Unicode block symbols in true
+# colour: the scope ring and the date box in their exact colours in the cells where
+# they are, the prelude's text gone, no reply of the terminal's on the screen, and
+# after "q" the picture left in place with the cursor below it. In xterm as a VT340
+# (which answers the device attributes with 4, sixels) under Xvfb the screenshot is the
+# simulated machine's framebuffer, pixel for pixel, at the window's top-left.
+source "$(dirname "$0")/lib.sh"
+FRAME_TOOL=$(realpath "$2")
+command -v perl >/dev/null || { echo "perl missing"; exit 77; }
+# Run under a name of its own: other tests find their runs by the binary's path.
+RUN="$WORK/radarscope-terminal"
+ln -s "$BIN" "$RUN"
+
+# cell_colors ROW COLUMN (1-based): the colours the cell shows, from capture-pane -e:
+# "FG BG" as r;g;b ("-" for the terminal's default); a space shows no foreground and
+# a full block no background ("none").
+cell_colors() {
+  tmux -L "$SOCKET" capture-pane -e -p | perl -CS -e '
+    # The colours carry on from one line to the next.
+    my ($row, $column) = @ARGV; my ($n, $fg, $bg) = (0, "-", "-");
+    while (my $line = <STDIN>) {
+      my $c = 0; ++$n;
+      while ($line =~ /\G(?:\e\[([0-9;]*)m|(.))/gs) {
+        if (defined $1) {
+          my @p = split /;/, ($1 eq "" ? "0" : $1);
+          while (@p) {
+            my $k = shift @p;
+            if ($k == 0) { ($fg, $bg) = ("-", "-"); }
+            elsif ($k == 39) { $fg = "-"; } elsif ($k == 49) { $bg = "-"; }
+            elsif (($k == 38 || $k == 48) && @p >= 4 && $p[0] == 2) {
+              shift @p; my $rgb = join(";", splice(@p, 0, 3));
+              if ($k == 38) { $fg = $rgb } else { $bg = $rgb }
+            } elsif ($k == 38 || $k == 48) { @p = (); $fg = $bg = "?"; }
+          }
+        } elsif ($2 ne "\n") {
+          if (++$c == $column && $n == $row) {
+            $fg = "none" if $2 eq " ";
+            $bg = "none" if $2 eq "\x{2588}";
+            print "$fg $bg\n"; exit;
+          }
+        }
+      }
+    }
+    print "- -\n";' "$1" "$2"
+}
+
+# shows ROW COLUMN R;G;B WHAT: the cell shows that colour, as foreground or background.
+shows() {
+  local colors
+  colors=$(cell_colors "$1" "$2")
+  case " $colors " in
+    *" $3 "*) ;;
+    *) fail "$4 (row $1, column $2) is '$colors', not $3" ;;
+  esac
+}
+
+# --- Symbols in tmux: 80 × 25, so the picture is 64 × 24 cells of 10 × 20 pixels ---
+start_run SDL_AUDIODRIVER=dummy -- "$RUN"
+wait_for "Enter authorization code now"
+keys 1 Enter
+wait_for "Connected at 9600 baud" 10
+for _ in $(seq 100); do
+  tmux -L "$SOCKET" capture-pane -e -p | grep -q '85;85;255' && break
+  sleep 0.1
+done
+sleep 1
+screen_text | grep -q "Connected at" && fail "the prelude's text is still on the screen"
+screen_text | grep -qE '\[\?|_G|[0-9];[0-9]+c' && fail "a terminal reply leaked onto the screen"
+# The ring, radius 180 about (300, 240): the cell of the pixel at 0°, 45°, ..., 315°.
+for point in "480 240" "427 113" "300 60" "173 113" "120 240" "173 367" "300 420" "427 367"; do
+  set -- $point
+  shows $(($2 / 20 + 1)) $(($1 / 10 + 1)) "85;85;255" "the ring at ($1, $2)"
+done
+# The date box, corners (440, 360) and (550, 420), and the middle of its top edge.
+for point in "440 360" "550 360" "440 420" "550 420" "495 360"; do
+  set -- $point
+  shows $(($2 / 20 + 1)) $(($1 / 10 + 1)) "255;85;85" "the date box at ($1, $2)"
+done
+# Black where nothing is drawn, exactly.
+[ "$(cell_colors 9 3)" = "none 0;0;0" ] || fail "empty cell (row 9, column 3) is '$(cell_colors 9 3)'"
+[ -z "$(row 25 | tr -d ' ')" ] || fail "the console's row is not empty: '$(row 25)'"
+keys q
+expect_exit 0
+# The last picture stays; the cursor comes back below it, on the console's row.
+tmux -L "$SOCKET" capture-pane -e -p | grep -q '85;85;255' || fail "the picture is gone after the end"
+[ "$(tmux -L "$SOCKET" display -p '#{cursor_y} #{cursor_flag}')" = "24 1" ] ||
+  fail "cursor after the end: $(tmux -L "$SOCKET" display -p '#{cursor_y} #{cursor_flag}'), not row 25, shown"
+tmux -L "$SOCKET" kill-server
+
+# --- Sixels in xterm as a VT340 under Xvfb ---
+command -v xterm >/dev/null || { echo "xterm missing: sixels not checked"; exit 77; }
+command -v xdotool >/dev/null || { echo "xdotool missing"; exit 77; }
+command -v faketime >/dev/null || { echo "faketime missing"; exit 77; }
+command -v import >/dev/null || { echo "ImageMagick missing"; exit 77; }
+# A display of our own, numbered apart from those of the other tests, which may run
+# at the same time.
+for n in $(seq 140 190); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  break
+done
+[ -n "$XVFB_PID" ] && [ -e "/tmp/.X11-unix/X$n" ] || { echo "no display"; exit 77; }
+export DISPLAY=":$n"
+rm -f "$WORK/before" "$WORK/after" "$WORK/code"
+{
+  echo "cd '$WORK'"
+  echo "stty -g > '$WORK/before'"
+  printf 'env -u WAYLAND_DISPLAY -u DISPLAY SDL_AUDIODRIVER=dummy FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f %q %q\n' \
+    '2026-12-24 18:00:00' "$RUN"
+  echo "echo \$? > '$WORK/code'"
+  echo "stty -g > '$WORK/after'"
+  echo "exec sleep 600"
+} > "$WORK/xterm.sh"
+# No border inside the window: the text area, and so the picture, starts at its corner.
+xterm -ti vt340 -b 0 -geometry 120x45 -fn fixed -e bash "$WORK/xterm.sh" >/dev/null 2>&1 &
+XTERM_PID=$!
+trap 'kill $XTERM_PID 2>/dev/null || true; cleanup' EXIT
+id=
+for _ in $(seq 100); do
+  id=$(xdotool search --pid "$XTERM_PID" 2>/dev/null | head -n1) && [ -n "$id" ] && break
+  sleep 0.1
+done
+[ -n "$id" ] || fail "no xterm window"
+sleep 1
+xdotool windowfocus "$id"
+xdotool type --delay 30 0
+xdotool key Return
+sleep 8  # the dial-up at code 0 is quick; the track runs its course in well under that
+import -window "$id" "$WORK/xterm.png"
+"$FRAME_TOOL" render 2026-12-24 18:00:00 0 "$WORK/frame.ppm"
+# Sixel colours are percentages: 55 and AA come back as 54 and AB. Every colour on the
+# screen must be one of the 16 within that, and then taken as that palette colour.
+palette=(000000 0000AA 00AA00 00AAAA AA0000 AA00AA AA5500 AAAAAA 555555 5555FF 55FF55 55FFFF FF5555 FF55FF FFFF55 FFFFFF)
+convert -size 1x1 $(printf "xc:#%s " "${palette[@]}") +append "$WORK/palette.png"
+convert "$WORK/xterm.png" -crop 640x480+0+0 +repage "$WORK/picture.png"
+convert "$WORK/picture.png" -format %c histogram:info:- | PALETTE="${palette[*]}" perl -ne '
+  BEGIN { @p = map { [map { hex } /(..)(..)(..)/] } split / /, $ENV{PALETTE} }
+  next unless /\(\s*(\d+),\s*(\d+),\s*(\d+)/;
+  my @c = ($1, $2, $3);
+  my $near = grep { my $q = $_; !grep { abs($c[$_] - $q->[$_]) > 2 } 0..2 } @p;
+  if (!$near) { print "not a palette colour: @c\n"; $bad = 1 }
+  END { exit $bad }' || { mkdir -p /tmp/radarscope-e2e && cp "$WORK/xterm.png" /tmp/radarscope-e2e/xterm.png;
+                          fail "colours off the palette (screenshot in /tmp/radarscope-e2e/xterm.png)"; }
+convert "$WORK/picture.png" +dither -remap "$WORK/palette.png" "$WORK/picture.ppm"
+"$FRAME_TOOL" compare "$WORK/picture.ppm" "$WORK/frame.ppm" || {
+  mkdir -p /tmp/radarscope-e2e && cp "$WORK/xterm.png" /tmp/radarscope-e2e/xterm.png
+  fail "the xterm's top-left differs from the framebuffer (screenshot in /tmp/radarscope-e2e/xterm.png)"
+}
+xdotool key q
+expect_exit 0
+echo "terminal display end-to-end: ok"

@@ -1,0 +1,145 @@
+// The terminal display's choice of mode from the environment and the terminal's
+// answers, and where the picture goes on the terminal.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "platform/termdisplay/Detect.h"
+#include "platform/termdisplay/Layout.h"
+
+using namespace platform::termdisplay;
+
+namespace {
+
+// A test's name from its case's description.
+template <class Case>
+std::string CaseName(const testing::TestParamInfo<Case>& param) {
+  std::string name;
+  for (const char* p = param.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  return name;
+}
+
+// What xterm-256color, a foot, a kitty and a Linux console say of themselves.
+Environment Xterm256() { return {false, false, false, true, true, ""}; }
+Environment Foot() { return {false, false, true, false, true, ""}; }
+Environment KittyTerm() { return {true, true, false, true, true, ""}; }
+Environment Console() { return {false, false, false, false, false, ""}; }
+Environment Forced(Environment environment, const char* mode) {
+  environment.forced = mode;
+  return environment;
+}
+
+const std::string KittyOk = "\x1b_Gi=31;OK\x1b\\";
+const std::string VtSixels = "\x1b[?63;1;2;3;4;6;9;15;16;22;28c";  // xterm -ti vt340
+const std::string VtPlain = "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+const std::string Multiplexer = "\x1b[?1;2c";
+
+struct ChoiceCase {
+  const char* name;
+  Environment environment;
+  std::vector<std::string> replies;
+  Choice expected;
+};
+
+const ChoiceCase ChoiceCases[] = {
+    {"no answer at all: symbols in true colour", Xterm256(), {}, {Mode::Symbols, Colors::True, false}},
+    {"no answer, a sixel terminal by its name", Foot(), {}, {Mode::Sixel, Colors::Indexed256, false}},
+    {"no answer, kitty by its name, frame edits", KittyTerm(), {}, {Mode::Kitty, Colors::True, true}},
+    {"no answer, a console of 16 colours", Console(), {}, {Mode::Symbols, Colors::Indexed16, false}},
+    {"attribute 4 in the device attributes: sixels", Xterm256(), {VtSixels}, {Mode::Sixel, Colors::True, false}},
+    {"device attributes without 4: symbols", Xterm256(), {VtPlain}, {Mode::Symbols, Colors::True, false}},
+    {"4 as the terminal's class is no sixel", Xterm256(), {"\x1b[?4;6c"}, {Mode::Symbols, Colors::True, false}},
+    {"the graphics query answered OK: kitty", Xterm256(), {KittyOk, VtPlain}, {Mode::Kitty, Colors::True, false}},
+    {"kitty's answer beats sixels", Xterm256(), {KittyOk, VtSixels}, {Mode::Kitty, Colors::True, false}},
+    {"kitty's answer alone, DA1 too late", Xterm256(), {KittyOk}, {Mode::Kitty, Colors::True, false}},
+    {"the graphics query refused", Xterm256(), {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\", VtPlain},
+     {Mode::Symbols, Colors::True, false}},
+    {"an answer for another image id", Xterm256(), {"\x1b_Gi=310;OK\x1b\\", VtPlain},
+     {Mode::Symbols, Colors::True, false}},
+    {"kitty inside a multiplexer: its answers win", KittyTerm(), {Multiplexer},
+     {Mode::Symbols, Colors::True, true}},
+    {"a sixel terminal's name, but it answers without 4", Foot(), {VtPlain},
+     {Mode::Symbols, Colors::Indexed256, false}},
+    {"forced symbols in kitty", Forced(KittyTerm(), "symbols"), {KittyOk, VtPlain},
+     {Mode::Symbols, Colors::True, true}},
+    {"forced sixels with no answer", Forced(Xterm256(), "sixel"), {}, {Mode::Sixel, Colors::True, false}},
+    {"forced kitty", Forced(Console(), "kitty"), {VtPlain}, {Mode::Kitty, Colors::Indexed16, false}},
+    {"an unknown forced mode is ignored", Forced(Xterm256(), "ascii"), {VtSixels},
+     {Mode::Sixel, Colors::True, false}},
+    {"size reports among the answers change nothing", Xterm256(), {"\x1b[6;16;8t", "\x1b[4;400;640t", VtSixels},
+     {Mode::Sixel, Colors::True, false}},
+};
+
+class ChoiceTable : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ChoiceTable, ChoosesTheMode) {
+  const ChoiceCase& c = GetParam();
+  const Choice got = Choose(c.environment, ReadAnswers(c.replies));
+  EXPECT_EQ(got.mode, c.expected.mode);
+  EXPECT_EQ(got.colors, c.expected.colors);
+  EXPECT_EQ(got.frameEdits, c.expected.frameEdits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Detection, ChoiceTable, testing::ValuesIn(ChoiceCases),
+                         CaseName<ChoiceCase>);
+
+TEST(Answers, ReadTheSizeReports) {
+  const Answers answers = ReadAnswers({"\x1b[6;17;9t", "\x1b[4;768;1024t", "\x1b[8;24;80t", VtPlain});
+  EXPECT_TRUE(answers.deviceAttributes);
+  EXPECT_EQ(answers.cellWidth, 9);
+  EXPECT_EQ(answers.cellHeight, 17);
+  EXPECT_EQ(answers.windowWidth, 1024);
+  EXPECT_EQ(answers.windowHeight, 768);
+}
+
+TEST(Answers, OnlyTheDeviceAttributesEndTheWait) {
+  EXPECT_TRUE(IsDeviceAttributes(VtSixels));
+  EXPECT_TRUE(IsDeviceAttributes(Multiplexer));
+  EXPECT_FALSE(IsDeviceAttributes(KittyOk));
+  EXPECT_FALSE(IsDeviceAttributes("\x1b[6;16;8t"));
+  EXPECT_FALSE(IsDeviceAttributes("\x1b[>41;379;0c"));  // secondary attributes
+}
+
+struct LayoutCase {
+  const char* name;
+  Mode mode;
+  TerminalSize size;
+  Layout expected;
+};
+
+// {mode, scale, width, height, cellWidth, cellHeight, columns, rows, consoleRow}
+const LayoutCase LayoutCases[] = {
+    {"xterm 120x45 of 6x13 cells: whole picture", Mode::Sixel, {120, 45, 6, 13},
+     {Mode::Sixel, 1, 640, 480, 6, 13, 107, 37, 38}},
+    {"picture exactly above the last row", Mode::Kitty, {80, 31, 8, 16}, {Mode::Kitty, 1, 640, 480, 8, 16, 80, 30, 31}},
+    {"one row short: every 2nd pixel", Mode::Kitty, {80, 30, 8, 16}, {Mode::Kitty, 2, 320, 240, 8, 16, 40, 15, 16}},
+    {"every 3rd pixel", Mode::Sixel, {40, 20, 6, 12}, {Mode::Sixel, 3, 214, 160, 6, 12, 36, 14, 15}},
+    {"every 4th pixel at the least", Mode::Sixel, {20, 10, 8, 16}, {Mode::Sixel, 4, 160, 120, 8, 16, 20, 8, 9}},
+    {"too small even for that: symbols", Mode::Sixel, {19, 10, 8, 16}, {Mode::Symbols, 1, 0, 0, 0, 0, 19, 7, 8}},
+    {"cell size unknown: symbols", Mode::Kitty, {80, 25, 0, 0}, {Mode::Symbols, 1, 0, 0, 0, 0, 64, 24, 25}},
+    {"symbols in 80x25", Mode::Symbols, {80, 25, 8, 16}, {Mode::Symbols, 1, 0, 0, 0, 0, 64, 24, 25}},
+    {"symbols in 160x50", Mode::Symbols, {160, 50, 0, 0}, {Mode::Symbols, 1, 0, 0, 0, 0, 131, 49, 50}},
+    {"symbols in a wide, low terminal", Mode::Symbols, {200, 20, 0, 0}, {Mode::Symbols, 1, 0, 0, 0, 0, 51, 19, 20}},
+    {"symbols in a narrow, tall terminal", Mode::Symbols, {40, 60, 0, 0}, {Mode::Symbols, 1, 0, 0, 0, 0, 40, 15, 16}},
+};
+
+class LayoutTable : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutTable, Arranges) {
+  const LayoutCase& c = GetParam();
+  const Layout got = Arrange(c.mode, c.size);
+  EXPECT_EQ(got, c.expected) << "mode " << static_cast<int>(got.mode) << " scale " << got.scale << " " << got.width
+                             << "x" << got.height << " in " << got.columns << "x" << got.rows << ", console row "
+                             << got.consoleRow;
+  // Never on the last row, never wider than the terminal.
+  EXPECT_LT(got.rows, c.size.rows);
+  EXPECT_LE(got.columns, c.size.columns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Placement, LayoutTable, testing::ValuesIn(LayoutCases),
+                         CaseName<LayoutCase>);
+
+}  // namespace

@@ -1,0 +1,340 @@
+// The terminal display sends only what changed: one step of the beam (a 1-degree pie
+// slice) redraws only the cells it touches, and what is sent, played on a model
+// terminal over the first frame, shows what a whole redraw of the new frame shows.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/raster/Draw.h"
+#include "platform/raster/Framebuffer.h"
+#include "platform/termdisplay/Layout.h"
+#include "platform/termdisplay/Symbols.h"
+
+using namespace platform::termdisplay;
+
+namespace {
+
+// The radar screen's still parts: the scope ring, the date box, some text.
+void DrawScope(raster::Framebuffer& fb) {
+  raster::Text(fb, 1, 1, "                   Alpha J-2952  Authorization Code @617*340", 15);
+  raster::RectangleOutline(fb, 440, 360, 550, 420, 12);
+  raster::Text(fb, 450, 380, "   Date:", 9);
+  raster::Text(fb, 450, 400, "12/24/2026", 9);
+  raster::CircleOutline(fb, 300, 240, 180, 9);
+}
+
+// Which quarters of a cell a block symbol fills: bits top-left, top-right,
+// bottom-left, bottom-right.
+int Quarters(std::uint32_t symbol) {
+  switch (symbol) {
+    case 0x20: return 0b0000;
+    case 0x2588: return 0b1111;
+    case 0x2580: return 0b1100;
+    case 0x2584: return 0b0011;
+    case 0x258C: return 0b1010;
+    case 0x2590: return 0b0101;
+    case 0x2598: return 0b1000;
+    case 0x259D: return 0b0100;
+    case 0x2596: return 0b0010;
+    case 0x2597: return 0b0001;
+    case 0x259A: return 0b1001;
+    case 0x259E: return 0b0110;
+    case 0x2599: return 0b1011;
+    case 0x259B: return 0b1110;
+    case 0x259C: return 0b1101;
+    case 0x259F: return 0b0111;
+    default: return -1;
+  }
+}
+
+// The colours (0xRRGGBB) a cell shows in its four quarters.
+struct Look {
+  std::array<std::int64_t, 4> quarter{-1, -1, -1, -1};
+  bool operator==(const Look&) const = default;
+};
+
+std::int64_t Rgb256(int n) {
+  if (n >= 232) {
+    const int v = 8 + 10 * (n - 232);
+    return v << 16 | v << 8 | v;
+  }
+  static const int levels[] = {0, 95, 135, 175, 215, 255};
+  n -= 16;
+  return levels[n / 36] << 16 | levels[n / 6 % 6] << 8 | levels[n % 6];
+}
+
+Look LookOf(std::uint32_t symbol, std::int64_t fg, std::int64_t bg) {
+  Look look;
+  const int mask = Quarters(symbol);
+  if (mask < 0) return look;
+  for (int q = 0; q < 4; ++q) look.quarter[static_cast<std::size_t>(q)] = (mask >> (3 - q)) & 1 ? fg : bg;
+  return look;
+}
+
+// A terminal that understands what the symbols mode sends: cursor position and
+// forward, colours (true and 256), UTF-8 text. Anything else is a failure.
+class ModelTerminal {
+ public:
+  ModelTerminal(int columns, int rows) : columns_(columns), screen_(static_cast<std::size_t>(columns * rows)) {}
+
+  void Play(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      if (byte == 0x1b) {
+        ASSERT_LT(i + 1, text.size());
+        ASSERT_EQ(text[i + 1], '[') << "only CSI sequences expected";
+        std::size_t end = i + 2;
+        while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7e)) ++end;
+        ASSERT_LT(end, text.size());
+        Csi(text.substr(i + 2, end - i - 2), text[end]);
+        i = end + 1;
+        continue;
+      }
+      std::uint32_t c = byte;
+      int extra = 0;
+      if (byte >= 0xF0) c = byte & 7, extra = 3;
+      else if (byte >= 0xE0) c = byte & 15, extra = 2;
+      else if (byte >= 0xC0) c = byte & 31, extra = 1;
+      for (int k = 1; k <= extra; ++k) c = c << 6 | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 63);
+      i += static_cast<std::size_t>(extra) + 1;
+      ASSERT_GE(Quarters(c), 0) << "not a block symbol: " << c;
+      ASSERT_LT(column_, columns_) << "written past the grid";
+      screen_[static_cast<std::size_t>(row_ * columns_ + column_)] = LookOf(c, fg_, bg_);
+      ++column_;
+    }
+  }
+
+  const Look& At(int index) const { return screen_[static_cast<std::size_t>(index)]; }
+
+ private:
+  void Csi(const std::string& parameters, char final) {
+    std::vector<int> p;
+    std::size_t start = 0;
+    while (start <= parameters.size()) {
+      const std::size_t semi = std::min(parameters.find(';', start), parameters.size());
+      p.push_back(semi > start ? std::stoi(parameters.substr(start, semi - start)) : 0);
+      start = semi + 1;
+    }
+    switch (final) {
+      case 'H':
+        row_ = p[0] - 1;
+        column_ = p.size() > 1 ? p[1] - 1 : 0;
+        return;
+      case 'C':
+        column_ += std::max(1, p[0]);
+        return;
+      case 'm':
+        for (std::size_t k = 0; k < p.size(); ++k) {
+          if (p[k] == 0) {
+            fg_ = bg_ = -1;
+          } else if ((p[k] == 38 || p[k] == 48) && k + 1 < p.size() && p[k + 1] == 2 && k + 4 < p.size()) {
+            (p[k] == 38 ? fg_ : bg_) = p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4];
+            k += 4;
+          } else if ((p[k] == 38 || p[k] == 48) && k + 2 < p.size() && p[k + 1] == 5) {
+            (p[k] == 38 ? fg_ : bg_) = Rgb256(p[k + 2]);
+            k += 2;
+          } else {
+            ADD_FAILURE() << "unexpected colour " << p[k];
+          }
+        }
+        return;
+      default:
+        ADD_FAILURE() << "unexpected sequence ending in " << final;
+    }
+  }
+
+  int columns_;
+  int row_ = 0, column_ = 0;
+  std::int64_t fg_ = -1, bg_ = -1;
+  std::vector<Look> screen_;
+};
+
+// The look the grid means a cell to have.
+Look Intended(const SymbolGrid& grid, int index, Colors colors) {
+  const Cell& cell = grid.At(index);
+  auto rgb = [&](std::int32_t c) -> std::int64_t {
+    if (c < 0) return -1;
+    return colors == Colors::True ? c : Rgb256(c);
+  };
+  return LookOf(cell.symbol, rgb(cell.foreground), rgb(cell.background));
+}
+
+bool Differs(const raster::Framebuffer& a, const raster::Framebuffer& b, const raster::Rect& box) {
+  for (int y = box.y0; y <= box.y1; ++y)
+    for (int x = box.x0; x <= box.x1; ++x)
+      if (a.At(x, y) != b.At(x, y)) return true;
+  return false;
+}
+
+class BeamStep : public testing::TestWithParam<Colors> {
+ protected:
+  static constexpr int Columns = 64, Rows = 24;  // an 80 × 25 terminal
+
+  void SetUp() override {
+    DrawScope(before_);
+    after_ = before_;
+    after_.ForgetChanges();
+    raster::PieSlice(after_, 300, 240, 40, 41, 178, 9, true, 9);
+  }
+
+  raster::Framebuffer before_, after_;
+};
+
+TEST_P(BeamStep, RedrawsOnlyTheCellsItTouches) {
+  SymbolGrid grid(Columns, Rows, GetParam());
+  std::vector<int> cells;
+  grid.Update(before_.Pixels(), raster::Rect::Screen(), cells);
+  ASSERT_EQ(cells.size(), static_cast<std::size_t>(Columns * Rows)) << "the first frame draws every cell";
+
+  cells.clear();
+  grid.Update(after_.Pixels(), after_.Dirty(), cells);
+  ASSERT_FALSE(cells.empty());
+  for (int index : cells) {
+    const raster::Rect source = grid.Source(index % Columns, index / Columns);
+    EXPECT_TRUE(Differs(before_, after_, source)) << "cell " << index % Columns << "," << index / Columns
+                                                  << " shows no changed pixel";
+  }
+  // The slice's middle, near the centre, half way and at its end.
+  for (int radius : {40, 100, 170}) {
+    const double angle = 40.5 * std::acos(-1.0) / 180;
+    const int x = 300 + static_cast<int>(std::lround(radius * std::cos(angle)));
+    const int y = 240 - static_cast<int>(std::lround(radius * std::sin(angle)));
+    int index = -1;
+    for (int r = 0; r < Rows; ++r)
+      for (int c = 0; c < Columns; ++c) {
+        const raster::Rect s = grid.Source(c, r);
+        if (x >= s.x0 && x <= s.x1 && y >= s.y0 && y <= s.y1) index = r * Columns + c;
+      }
+    EXPECT_NE(std::find(cells.begin(), cells.end(), index), cells.end()) << "radius " << radius;
+  }
+}
+
+TEST_P(BeamStep, WhatIsSentShowsTheNewFrame) {
+  const Colors colors = GetParam();
+  SymbolGrid grid(Columns, Rows, colors);
+  ModelTerminal terminal(Columns, Rows);
+  Pen pen;
+  std::vector<int> cells;
+  std::string sent;
+  grid.Update(before_.Pixels(), raster::Rect::Screen(), cells);
+  AppendCells(sent, grid, cells, pen);
+  terminal.Play(sent);
+  cells.clear();
+  sent.clear();
+  grid.Update(after_.Pixels(), after_.Dirty(), cells);
+  AppendCells(sent, grid, cells, pen);
+  terminal.Play(sent);
+  EXPECT_LT(sent.size(), 2000u) << "one step sends a few cells";
+
+  SymbolGrid whole(Columns, Rows, colors);
+  cells.clear();
+  whole.Update(after_.Pixels(), raster::Rect::Screen(), cells);
+  int wrong = 0;
+  for (int index = 0; index < Columns * Rows; ++index) {
+    if (terminal.At(index) == Intended(whole, index, colors)) continue;
+    if (++wrong <= 5) ADD_FAILURE() << "cell " << index % Columns << "," << index / Columns;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(ScopeInSymbols, KeepsItsLinesInTheirExactColours) {
+  raster::Framebuffer fb;
+  DrawScope(fb);
+  SymbolGrid grid(64, 24, Colors::True);
+  std::vector<int> cells;
+  grid.Update(fb.Pixels(), raster::Rect::Screen(), cells);
+  auto shows = [](const Look& look, std::int64_t color) {
+    return std::find(look.quarter.begin(), look.quarter.end(), color) != look.quarter.end();
+  };
+  int ringCells = 0, boxCells = 0;
+  for (int index = 0; index < 64 * 24; ++index) {
+    const Look look = Intended(grid, index, Colors::True);
+    for (std::int64_t c : look.quarter)
+      EXPECT_TRUE(c == -1 || c == 0 || c == 0x5555FF || c == 0xFF5555 || c == 0xFFFFFF) << std::hex << c;
+    // What the cell's pixels hold: the ring, the box's red line, text.
+    const raster::Rect s = grid.Source(index % 64, index / 64);
+    bool ring = false, box = false, text = false;
+    for (int y = s.y0; y <= s.y1; ++y)
+      for (int x = s.x0; x <= s.x1; ++x) {
+        const std::uint8_t c = fb.At(x, y);
+        if (c == 12) box = true;
+        if (c == 15) text = true;
+        if (c == 9) (std::abs(std::hypot(x - 300, y - 240) - 180) < 1 ? ring : text) = true;
+      }
+    if (ring) {
+      ++ringCells;
+      EXPECT_TRUE(shows(look, 0x5555FF)) << "ring cell " << index % 64 << "," << index / 64;
+    }
+    if (box && !text) {
+      ++boxCells;
+      EXPECT_TRUE(shows(look, 0xFF5555)) << "box cell " << index % 64 << "," << index / 64;
+    }
+  }
+  EXPECT_GT(ringCells, 100);  // about 2π · 180 px through cells of 10 × 20 px
+  EXPECT_GT(boxCells, 10);
+}
+
+std::string ColoursName(const testing::TestParamInfo<Colors>& param) {
+  return param.param == Colors::True ? "TrueColour" : "Colours256";
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, BeamStep, testing::Values(Colors::True, Colors::Indexed256),
+                         ColoursName);
+
+struct PatchCase {
+  const char* name;
+  TerminalSize size;
+};
+
+class PixelPatch : public testing::TestWithParam<PatchCase> {};
+
+TEST_P(PixelPatch, CoversTheStepInWholeCellsAndNoMore) {
+  raster::Framebuffer fb;
+  DrawScope(fb);
+  fb.ForgetChanges();
+  raster::PieSlice(fb, 300, 240, 40, 41, 178, 9, true, 9);
+  const Layout layout = Arrange(Mode::Sixel, GetParam().size);
+  ASSERT_EQ(layout.mode, Mode::Sixel);
+  const raster::Rect changed = fb.Dirty();
+  const raster::Rect patch = RoundToCells(Shown(changed, layout), layout);
+  ASSERT_FALSE(patch.Empty());
+  EXPECT_EQ(patch.x0 % layout.cellWidth, 0);
+  EXPECT_EQ(patch.y0 % layout.cellHeight, 0);
+  EXPECT_TRUE((patch.x1 + 1) % layout.cellWidth == 0 || patch.x1 == layout.width - 1);
+  EXPECT_TRUE((patch.y1 + 1) % layout.cellHeight == 0 || patch.y1 == layout.height - 1);
+  // Every shown pixel that changed is in it; it reaches less than a cell beyond them.
+  raster::Rect shownChanged;
+  for (int y = 0; y < layout.height; ++y)
+    for (int x = 0; x < layout.width; ++x)
+      if (fb.At(x * layout.scale, y * layout.scale) == 9 && changed.x0 <= x * layout.scale &&
+          x * layout.scale <= changed.x1 && changed.y0 <= y * layout.scale && y * layout.scale <= changed.y1 &&
+          std::hypot(x * layout.scale - 300, y * layout.scale - 240) < 179)
+        shownChanged.Add(x, y);
+  ASSERT_FALSE(shownChanged.Empty());
+  EXPECT_LE(patch.x0, shownChanged.x0);
+  EXPECT_LE(patch.y0, shownChanged.y0);
+  EXPECT_GE(patch.x1, shownChanged.x1);
+  EXPECT_GE(patch.y1, shownChanged.y1);
+  EXPECT_GT(patch.x0, shownChanged.x0 - layout.cellWidth);
+  EXPECT_GT(patch.y0, shownChanged.y0 - layout.cellHeight);
+  EXPECT_LT(patch.x1, shownChanged.x1 + layout.cellWidth);
+  EXPECT_LT(patch.y1, shownChanged.y1 + layout.cellHeight);
+}
+
+const PatchCase PatchCases[] = {
+    {"WholePicture", {120, 45, 6, 13}},
+    {"EverySecondPixel", {80, 24, 8, 16}},
+};
+
+std::string PatchName(const testing::TestParamInfo<PatchCase>& param) { return param.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Sixels, PixelPatch, testing::ValuesIn(PatchCases),
+                         PatchName);
+
+}  // namespace

@@ -1,0 +1,375 @@
+// The terminal display's picture encoders: sixels read back by another decoder
+// (ImageMagick) give the very palette colours; the kitty commands' chunks, joined,
+// base64-decoded and inflated, give the very pixels.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/raster/Framebuffer.h"
+#include "platform/termdisplay/Kitty.h"
+#include "platform/termdisplay/Sixel.h"
+
+using namespace platform::termdisplay;
+
+namespace {
+
+// A picture of every palette colour (bars two pixels wide) over single-pixel detail:
+// a white staircase with one light red pixel at its head, like the target sprite. Its
+// height is no multiple of six, the height of a sixel band.
+struct Picture {
+  static constexpr int W = 37, H = 23;
+  std::array<std::uint8_t, W * H> pixels{};
+  Picture() {
+    for (int x = 0; x < 32; ++x)
+      for (int y = 0; y < 5; ++y) pixels[y * W + x] = static_cast<std::uint8_t>(x / 2);
+    for (int step = 0; step < 8; ++step) {
+      pixels[(8 + step) * W + 2 * step] = 15;
+      pixels[(8 + step) * W + 2 * step + 1] = 15;
+    }
+    pixels[16 * W + 16] = 12;
+    pixels[(H - 1) * W + W - 1] = 9;  // the last pixel of the last, partial band
+  }
+};
+
+// --- Sixels, through ImageMagick ---
+
+bool ImageMagickReadsSixels() {
+  return std::system("convert -list format 2>/dev/null | grep -q SIXEL") == 0;
+}
+
+struct Rgb {
+  int width = 0, height = 0;
+  std::vector<unsigned char> data;
+};
+
+Rgb ReadPpm(const std::string& path) {
+  Rgb image;
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  int maxValue = 0;
+  in >> magic >> image.width >> image.height >> maxValue;
+  in.get();
+  if (magic != "P6" || maxValue != 255) return {};
+  image.data.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+  in.read(reinterpret_cast<char*>(image.data.data()), static_cast<std::streamsize>(image.data.size()));
+  return image;
+}
+
+// Decodes a sixel image with ImageMagick (by way of PNG: its PPM writer drops the
+// colours of a sixel image).
+Rgb DecodeSixel(const std::string& sixel, const std::string& name) {
+  const std::string base = testing::TempDir() + "/" + name;
+  std::ofstream(base + ".six", std::ios::binary) << sixel;
+  const std::string command = "convert '" + base + ".six' '" + base + ".png' && convert '" + base + ".png' '" +
+                              base + ".ppm'";
+  if (std::system(command.c_str()) != 0) return {};
+  return ReadPpm(base + ".ppm");
+}
+
+// The palette index a decoded colour stands for: the palette colour whose every
+// channel is within the sixel's precision (percent: 255 / 100 / 2, rounded up).
+int IndexOf(const unsigned char* rgb) {
+  for (int i = 0; i < 16; ++i) {
+    const std::uint32_t c = raster::Palette[static_cast<std::size_t>(i)];
+    const int channels[3] = {static_cast<int>(c >> 16 & 255), static_cast<int>(c >> 8 & 255),
+                             static_cast<int>(c & 255)};
+    bool near = true;
+    for (int k = 0; k < 3; ++k) near = near && std::abs(rgb[k] - channels[k]) <= 2;
+    if (near) return i;
+  }
+  return -1;
+}
+
+TEST(SixelEncoder, EveryColourAndEveryPixelComeBack) {
+  if (!ImageMagickReadsSixels()) GTEST_SKIP() << "ImageMagick with sixel support is not installed";
+  const Picture picture;
+  std::string sixel;
+  ASSERT_TRUE(AppendSixel(sixel, picture.pixels.data(), Picture::W, Picture::H, Picture::W));
+  ASSERT_EQ(sixel.substr(0, 2), "\x1bP");
+  ASSERT_EQ(sixel.substr(sixel.size() - 2), "\x1b\\");
+  const Rgb decoded = DecodeSixel(sixel, "every_colour");
+  ASSERT_EQ(decoded.width, Picture::W);
+  ASSERT_EQ(decoded.height, Picture::H);
+  int wrong = 0;
+  for (int y = 0; y < Picture::H; ++y)
+    for (int x = 0; x < Picture::W; ++x) {
+      const int want = picture.pixels[static_cast<std::size_t>(y * Picture::W + x)];
+      const int got = IndexOf(&decoded.data[static_cast<std::size_t>(y * Picture::W + x) * 3]);
+      if (got != want && ++wrong <= 5) ADD_FAILURE() << "pixel " << x << "," << y << ": " << got << ", not " << want;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(SixelEncoder, APatchOfALargerPictureAndAPatchOfOneColour) {
+  if (!ImageMagickReadsSixels()) GTEST_SKIP() << "ImageMagick with sixel support is not installed";
+  const Picture picture;
+  // From the light red pixel to the picture's bottom, three columns: rows apart by the
+  // picture's width. (ImageMagick makes an image of less than a band a band high.)
+  const int x0 = 16, y0 = 16, w = 3, h = Picture::H - y0;
+  std::string sixel;
+  ASSERT_TRUE(AppendSixel(sixel, picture.pixels.data() + y0 * Picture::W + x0, w, h, Picture::W));
+  const Rgb patch = DecodeSixel(sixel, "patch");
+  ASSERT_EQ(patch.width, w);
+  ASSERT_EQ(patch.height, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      EXPECT_EQ(IndexOf(&patch.data[static_cast<std::size_t>(y * w + x) * 3]),
+                picture.pixels[static_cast<std::size_t>((y0 + y) * Picture::W + x0 + x)])
+          << x << "," << y;
+
+  const std::vector<std::uint8_t> blue(10 * 7, 9);
+  sixel.clear();
+  ASSERT_TRUE(AppendSixel(sixel, blue.data(), 10, 7, 10));
+  const Rgb all = DecodeSixel(sixel, "blue");
+  ASSERT_EQ(all.width * all.height, 70);
+  for (int i = 0; i < 70; ++i) EXPECT_EQ(IndexOf(&all.data[static_cast<std::size_t>(i) * 3]), 9) << i;
+}
+
+// --- Kitty, through our own decoding ---
+
+struct Command {
+  std::map<std::string, std::string> keys;
+  std::string payload;
+};
+
+std::vector<Command> ParseCommands(const std::string& text, std::string& outside) {
+  std::vector<Command> commands;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t start = text.find("\x1b_G", at);
+    const std::size_t end = start == std::string::npos ? std::string::npos : text.find("\x1b\\", start);
+    if (end == std::string::npos) {
+      outside += text.substr(at);
+      break;
+    }
+    outside += text.substr(at, start - at);
+    const std::string body = text.substr(start + 3, end - start - 3);
+    Command command;
+    const std::size_t semicolon = body.find(';');
+    const std::string keys = body.substr(0, semicolon);
+    if (semicolon != std::string::npos) command.payload = body.substr(semicolon + 1);
+    for (std::size_t k = 0; k < keys.size();) {
+      const std::size_t comma = std::min(keys.find(',', k), keys.size());
+      const std::string pair = keys.substr(k, comma - k);
+      const std::size_t equals = pair.find('=');
+      command.keys[pair.substr(0, equals)] = equals == std::string::npos ? "" : pair.substr(equals + 1);
+      k = comma + 1;
+    }
+    commands.push_back(command);
+    at = end + 2;
+  }
+  return commands;
+}
+
+std::vector<std::uint8_t> DecodeBase64(const std::string& text) {
+  std::vector<std::uint8_t> out;
+  std::uint32_t group = 0;
+  int bits = 0;
+  for (char c : text) {
+    int value;
+    if (c >= 'A' && c <= 'Z') value = c - 'A';
+    else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') value = c - '0' + 52;
+    else if (c == '+') value = 62;
+    else if (c == '/') value = 63;
+    else if (c == '=') break;
+    else {
+      ADD_FAILURE() << "not base64: " << static_cast<int>(c);
+      return {};
+    }
+    group = group << 6 | static_cast<std::uint32_t>(value);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<std::uint8_t>(group >> bits));
+    }
+  }
+  return out;
+}
+
+// Inflates a zlib stream of stored and fixed-Huffman blocks (RFC 1950, 1951), checking
+// its Adler-32; empty on any fault.
+std::vector<std::uint8_t> Inflate(const std::vector<std::uint8_t>& z) {
+  std::size_t bit = 16;  // after the two header bytes
+  auto get = [&](int n) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i, ++bit) {
+      if (bit / 8 >= z.size()) throw std::runtime_error("out of data");
+      v |= static_cast<std::uint32_t>((z[bit / 8] >> (bit % 8)) & 1) << i;
+    }
+    return v;
+  };
+  auto code = [&](int n) {  // Huffman codes come most significant bit first
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 1 | get(1);
+    return v;
+  };
+  static const int lengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  static const int lengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  static const int distBase[] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                 193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+  static const int distExtra[] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+  std::vector<std::uint8_t> out;
+  try {
+    if (z.size() < 6 || (z[0] * 256 + z[1]) % 31 != 0 || (z[0] & 15) != 8) return {};
+    for (bool last = false; !last;) {
+      last = get(1) == 1;
+      const std::uint32_t type = get(2);
+      if (type == 0) {
+        bit = (bit + 7) / 8 * 8;
+        const std::uint32_t length = get(16);
+        get(16);
+        for (std::uint32_t i = 0; i < length; ++i) out.push_back(static_cast<std::uint8_t>(get(8)));
+        continue;
+      }
+      if (type != 1) return {};
+      for (;;) {
+        std::uint32_t v = code(7);
+        int symbol;
+        if (v <= 0x17) symbol = static_cast<int>(v) + 256;
+        else {
+          v = v << 1 | get(1);
+          if (v >= 0x30 && v <= 0xBF) symbol = static_cast<int>(v) - 0x30;
+          else if (v >= 0xC0 && v <= 0xC7) symbol = static_cast<int>(v) - 0xC0 + 280;
+          else symbol = static_cast<int>((v << 1 | get(1)) - 0x190 + 144);
+        }
+        if (symbol < 256) {
+          out.push_back(static_cast<std::uint8_t>(symbol));
+        } else if (symbol == 256) {
+          break;
+        } else {
+          const int li = symbol - 257;
+          if (li >= 29) return {};
+          const int length = lengthBase[li] + static_cast<int>(get(lengthExtra[li]));
+          const int di = static_cast<int>(code(5));
+          if (di >= 30) return {};
+          const std::size_t distance = static_cast<std::size_t>(distBase[di]) + get(distExtra[di]);
+          if (distance > out.size()) return {};
+          for (int i = 0; i < length; ++i) out.push_back(out[out.size() - distance]);
+        }
+      }
+    }
+    bit = (bit + 7) / 8 * 8;
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t byte : out) {
+      a = (a + byte) % 65521;
+      b = (b + a) % 65521;
+    }
+    const std::size_t at = bit / 8;
+    if (at + 4 > z.size()) return {};
+    const std::uint32_t stored = std::uint32_t{z[at]} << 24 | std::uint32_t{z[at + 1]} << 16 |
+                                 std::uint32_t{z[at + 2]} << 8 | z[at + 3];
+    if (stored != (b << 16 | a)) return {};
+  } catch (const std::exception&) {
+    return {};
+  }
+  return out;
+}
+
+// Pixels that compress badly, so the data takes several chunks.
+std::vector<std::uint8_t> Noise(int width, int height) {
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+  std::uint32_t state = 12345;
+  for (std::size_t i = 0; i < rgb.size(); i += 3) {
+    state = state * 1103515245u + 12345u;
+    const std::uint32_t c = raster::Palette[(state >> 16) & 15];
+    rgb[i] = static_cast<std::uint8_t>(c >> 16);
+    rgb[i + 1] = static_cast<std::uint8_t>(c >> 8);
+    rgb[i + 2] = static_cast<std::uint8_t>(c);
+  }
+  return rgb;
+}
+
+// The chunks of one transmission: m=1 on all but the last, each at most 4096 bytes;
+// returns their pixels.
+std::vector<std::uint8_t> Pixels(const std::vector<Command>& chunks) {
+  std::string payload;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    EXPECT_EQ(chunks[i].keys.at("m"), i + 1 < chunks.size() ? "1" : "0") << "chunk " << i;
+    EXPECT_LE(chunks[i].payload.size(), KittyChunk) << "chunk " << i;
+    if (i + 1 < chunks.size()) {
+      EXPECT_EQ(chunks[i].payload.size() % 4, 0u) << "chunk " << i;
+    }
+    payload += chunks[i].payload;
+  }
+  return Inflate(DecodeBase64(payload));
+}
+
+TEST(KittyWriter, TheChunksOfTheFirstFrameAreItsPixels) {
+  const int width = 200, height = 150;
+  const std::vector<std::uint8_t> rgb = Noise(width, height);
+  std::string out, outside;
+  AppendKittyTransmit(out, 77, rgb.data(), width, height);
+  const std::vector<Command> commands = ParseCommands(out, outside);
+  EXPECT_EQ(outside, "");
+  ASSERT_GT(commands.size(), 2u);
+  const auto& first = commands[0].keys;
+  EXPECT_EQ(first.at("a"), "T");
+  EXPECT_EQ(first.at("i"), "77");
+  EXPECT_EQ(first.at("f"), "24");
+  EXPECT_EQ(first.at("s"), "200");
+  EXPECT_EQ(first.at("v"), "150");
+  EXPECT_EQ(first.at("o"), "z");
+  EXPECT_EQ(first.at("q"), "2");
+  EXPECT_EQ(first.at("C"), "1");  // the cursor stays
+  EXPECT_EQ(first.count("c") + first.count("r"), 0u) << "shown at its own size";
+  for (std::size_t i = 1; i < commands.size(); ++i) {
+    // A following chunk carries only m and q (kitty answers by the last chunk's q).
+    EXPECT_EQ(commands[i].keys.size(), 2u) << "chunk " << i;
+    EXPECT_EQ(commands[i].keys.at("q"), "2") << "chunk " << i;
+  }
+  EXPECT_EQ(Pixels(commands), rgb);
+}
+
+TEST(KittyWriter, AFrameEditIsTheRectanglesPixels) {
+  const Picture picture;
+  std::vector<std::uint8_t> rgb;
+  for (std::uint8_t index : picture.pixels) {
+    const std::uint32_t c = raster::Palette[index];
+    rgb.insert(rgb.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                           static_cast<std::uint8_t>(c)});
+  }
+  std::string out, outside;
+  AppendKittyFrameEdit(out, 77, 300, 41, rgb.data(), Picture::W, Picture::H);
+  const std::vector<Command> commands = ParseCommands(out, outside);
+  EXPECT_EQ(outside, "");
+  ASSERT_GE(commands.size(), 1u);
+  const auto& first = commands[0].keys;
+  EXPECT_EQ(first.at("a"), "f");
+  EXPECT_EQ(first.at("i"), "77");
+  EXPECT_EQ(first.at("r"), "1");  // edits the frame shown
+  EXPECT_EQ(first.at("x"), "300");
+  EXPECT_EQ(first.at("y"), "41");
+  EXPECT_EQ(first.at("s"), std::to_string(Picture::W));
+  EXPECT_EQ(first.at("v"), std::to_string(Picture::H));
+  EXPECT_EQ(first.at("X"), "1");  // replaces, no blending
+  EXPECT_EQ(first.at("q"), "2");
+  EXPECT_EQ(Pixels(commands), rgb);
+}
+
+TEST(KittyWriter, EveryChunkOfAFrameEditNamesTheImageAndTheFrame) {
+  // Kitty finds the image, and whether a frame is new, by each chunk's own keys.
+  const std::vector<std::uint8_t> rgb = Noise(120, 90);
+  std::string out, outside;
+  AppendKittyFrameEdit(out, 5, 0, 0, rgb.data(), 120, 90);
+  const std::vector<Command> commands = ParseCommands(out, outside);
+  ASSERT_GT(commands.size(), 1u);
+  for (const Command& command : commands) {
+    EXPECT_EQ(command.keys.at("a"), "f");
+    EXPECT_EQ(command.keys.at("i"), "5");
+    EXPECT_EQ(command.keys.at("r"), "1");
+    EXPECT_EQ(command.keys.at("q"), "2");
+  }
+  EXPECT_EQ(Pixels(commands), rgb);
+}
+
+}  // namespace
