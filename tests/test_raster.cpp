@@ -23,6 +23,7 @@
 #include "platform/raster/Font8x8.h"
 #include "platform/raster/Framebuffer.h"
 #include "platform/raster/Png.h"
+#include "Inflate.h"
 
 namespace {
 
@@ -686,26 +687,9 @@ TEST(RasterPng, WritesAValidScaledRgbPicture) {
   EXPECT_EQ(ihdr[8], 8);  // bits per sample
   EXPECT_EQ(ihdr[9], 2);  // RGB
 
-  // zlib: header, stored blocks, Adler-32.
-  ASSERT_GE(idat.size(), 6u);
-  EXPECT_EQ((idat[0] * 256 + idat[1]) % 31, 0);
-  EXPECT_EQ(idat[0] & 0x0F, 8);
-  std::vector<std::uint8_t> raw;
-  std::size_t at = 2;
-  for (bool last = false; !last;) {
-    ASSERT_LE(at + 5, idat.size());
-    last = idat[at] & 1;
-    ASSERT_EQ((idat[at] >> 1) & 3, 0) << "not a stored block";
-    const unsigned len = idat[at + 1] | idat[at + 2] << 8, nlen = idat[at + 3] | idat[at + 4] << 8;
-    ASSERT_EQ(len ^ 0xFFFF, nlen);
-    ASSERT_LE(at + 5 + len, idat.size());
-    raw.insert(raw.end(), idat.begin() + at + 5, idat.begin() + at + 5 + len);
-    at += 5 + len;
-  }
-  ASSERT_EQ(at + 4, idat.size());
-  std::uint32_t a = 1, b = 0;
-  for (const std::uint8_t byte : raw) a = (a + byte) % 65521, b = (b + a) % 65521;
-  EXPECT_EQ(Big32(idat, at), b << 16 | a);
+  // zlib: read back with the tests' own inflater, which checks the Adler-32.
+  const std::vector<std::uint8_t> raw = Inflate(idat);
+  ASSERT_FALSE(raw.empty()) << "not a valid zlib stream";
 
   const std::size_t stride = 1 + 3 * width * scale;
   ASSERT_EQ(raw.size(), stride * height * scale);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/codec/Zlib.h"
 #include "platform/raster/Framebuffer.h"
 
 namespace raster {
@@ -29,16 +30,6 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size, std::uint32_t cr
   return ~crc;
 }
 
-std::uint32_t Adler32(const Bytes& data) {
-  constexpr std::uint32_t Mod = 65521;
-  std::uint32_t a = 1, b = 0;
-  for (const std::uint8_t byte : data) {
-    a = (a + byte) % Mod;
-    b = (b + a) % Mod;
-  }
-  return (b << 16) | a;
-}
-
 void PutBig32(Bytes& out, std::uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
 }
@@ -50,27 +41,6 @@ void PutChunk(Bytes& out, std::string_view type, const Bytes& data) {
   out.insert(out.end(), type.begin(), type.end());
   out.insert(out.end(), data.begin(), data.end());
   PutBig32(out, Crc32(out.data() + typeAt, out.size() - typeAt));
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks.
-Bytes StoredZlib(const Bytes& raw) {
-  constexpr std::size_t MaxBlock = 0xFFFF;
-  Bytes out{0x78, 0x01};
-  std::size_t at = 0;
-  do {
-    const std::size_t size = std::min(MaxBlock, raw.size() - at);
-    const bool final = at + size == raw.size();
-    out.push_back(final ? 1 : 0);
-    out.push_back(static_cast<std::uint8_t>(size & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(size >> 8));
-    out.push_back(static_cast<std::uint8_t>(~size & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((~size >> 8) & 0xFF));
-    out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-               raw.begin() + static_cast<std::ptrdiff_t>(at + size));
-    at += size;
-  } while (at < raw.size());
-  PutBig32(out, Adler32(raw));
-  return out;
 }
 
 }  // namespace
@@ -106,7 +76,7 @@ bool WritePng(const std::string& path, const std::uint8_t* indices, int width, i
 
   Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", StoredZlib(raw));
+  PutChunk(png, "IDAT", platform::codec::ZlibCompress(raw.data(), raw.size(), static_cast<std::size_t>(1 + 3 * outWidth)));
   PutChunk(png, "IEND", {});
 
   std::ofstream file(path, std::ios::binary | std::ios::trunc);

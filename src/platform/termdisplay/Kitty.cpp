@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/termdisplay/Base64.h"
-#include "platform/termdisplay/Deflate.h"
+#include "platform/codec/Zlib.h"
 
 namespace platform::termdisplay {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 void AppendChunked(std::string& out, const std::string& first, const std::string& next, const std::uint8_t* rgb,
                    int width, int height) {
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-  const std::vector<std::uint8_t> packed = ZlibCompress(rgb, rowBytes * static_cast<std::size_t>(height), rowBytes);
+  const std::vector<std::uint8_t> packed = codec::ZlibCompress(rgb, rowBytes * static_cast<std::size_t>(height), rowBytes);
   std::string payload;
   AppendBase64(packed.data(), packed.size(), payload);
   for (std::size_t at = 0; at < payload.size() || at == 0; at += KittyChunk) {

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform::termdisplay {
+namespace platform::codec {
 
 // Compresses `size` bytes into a zlib stream. `rowBytes` (0: none) is the length of a
 // picture row, where a match with the row above is tried first.
 std::vector<std::uint8_t> ZlibCompress(const std::uint8_t* data, std::size_t size, std::size_t rowBytes = 0);
 
-}  // namespace platform::termdisplay
+}  // namespace platform::codec

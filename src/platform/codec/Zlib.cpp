@@ -1,9 +1,9 @@
-#include "platform/termdisplay/Deflate.h"
+#include "platform/codec/Zlib.h"
 
 #include <algorithm>
 #include <array>
 
-namespace platform::termdisplay {
+namespace platform::codec {
 namespace {
 
 constexpr std::size_t MinMatch = 3;
@@ -145,4 +145,4 @@ std::vector<std::uint8_t> ZlibCompress(const std::uint8_t* data, std::size_t siz
   return out;
 }
 
-}  // namespace platform::termdisplay
+}  // namespace platform::codec
