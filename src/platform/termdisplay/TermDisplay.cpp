@@ -16,6 +16,9 @@ namespace {
 
 constexpr std::uint32_t KittyImageId = 1852667;  // ours alone, one image for the run
 constexpr int FramesASecond = 30;
+// A kitty-protocol terminal without frame edits takes the whole picture every frame:
+// fewer of them keep the stream near what the others cost.
+constexpr int WholeFramesASecond = 6;
 
 class TerminalDisplay final : public Display {
  public:
@@ -52,7 +55,9 @@ class TerminalDisplay final : public Display {
     if (drawn_ && !suspended_) Draw(raster::Rect::Screen(), true);
   }
 
-  int FramesPerSecond() const override { return FramesASecond; }
+  int FramesPerSecond() const override {
+    return layout_.mode == Mode::Kitty && !choice_.frameEdits ? WholeFramesASecond : FramesASecond;
+  }
   int MaxSleepMs() const override { return -1; }
 
   void ReleaseConsole() override {
