@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libsdl2-dev libchafa-dev libsixel-dev)
-test=(libgtest-dev libgmock-dev tmux xvfb xauth x11-apps xdotool xterm faketime imagemagick clang)
+test=(libgtest-dev libgmock-dev tmux procps perl xvfb xauth xfonts-base x11-apps xdotool xterm faketime imagemagick clang)
 
 want=("${build[@]}")
 if [ "${1:-build}" = test ]; then want+=("${test[@]}"); fi
