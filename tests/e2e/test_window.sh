@@ -32,14 +32,21 @@ window_id() {
 
 run_in_window '2026-12-24 18:00:00' 0
 id=$(window_id)
-sleep 3  # the track runs its course in well under that at code 0
-import -window "$id" "$WORK/shot.png"
-convert "$WORK/shot.png" "$WORK/shot.ppm"
 "$FRAME_TOOL" render 2026-12-24 18:00:00 0 "$WORK/frame.ppm"
-"$FRAME_TOOL" compare "$WORK/shot.ppm" "$WORK/frame.ppm" || {
+# The track runs its course in about a second at code 0 (longer in a slow build):
+# look until the window shows its end.
+same=no
+for _ in $(seq 30); do
+  sleep 1
+  import -window "$id" "$WORK/shot.png"
+  convert "$WORK/shot.png" "$WORK/shot.ppm"
+  if "$FRAME_TOOL" compare "$WORK/shot.ppm" "$WORK/frame.ppm" >"$WORK/compare.txt" 2>&1; then same=yes; break; fi
+done
+cat "$WORK/compare.txt"
+if [ "$same" != yes ]; then
   mkdir -p /tmp/radarscope-e2e && cp "$WORK/shot.png" /tmp/radarscope-e2e/window.png
   fail "window differs from the framebuffer (screenshot in /tmp/radarscope-e2e/window.png)"
-}
+fi
 keys q
 expect_exit 0
 
