@@ -234,7 +234,15 @@ void AppendCells(std::string& out, const SymbolGrid& grid, const std::vector<int
   int row = -1, column = -1;
   std::int32_t& foreground = pen.foreground;
   std::int32_t& background = pen.background;
-  for (int index : cells) {
+  // Cells of the same two colours go out together, in screen order among themselves:
+  // a cursor move costs less than a change of colour.
+  std::vector<int> ordered(cells);
+  auto colours = [&grid](int index) {
+    const Cell& cell = grid.At(index);
+    return std::pair{std::min(cell.foreground, cell.background), std::max(cell.foreground, cell.background)};
+  };
+  std::stable_sort(ordered.begin(), ordered.end(), [&](int a, int b) { return colours(a) < colours(b); });
+  for (int index : ordered) {
     const Cell& cell = grid.At(index);
     const int r = index / grid.Columns(), c = index % grid.Columns();
     if (r == row && c > column) {
