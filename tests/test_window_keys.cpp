@@ -145,10 +145,9 @@ TEST(WindowLayout, PictureIsScaledWholeAndCentred) {
   const Case cases[] = {
       {"exact 1x", 640, 480, {0, 0, 640, 480}},
       {"exact 2x", 1280, 960, {0, 0, 1280, 960}},
-      {"wide: bars left and right", 1920, 1080, {320, 60, 1280, 960}},
       {"just short of 3x", 1919, 1439, {319, 239, 1280, 960}},
-      {"odd margins", 1001, 601, {180, 60, 640, 480}},
-      {"tall", 700, 1200, {30, 360, 640, 480}},
+      {"odd sizes between 1x and 2x: the aspect fit", 1001, 601, {100, 0, 801, 601}},
+      {"tall", 700, 1200, {0, 337, 700, 525}},
       {"smaller than 1x, width-bound", 320, 400, {0, 80, 320, 240}},
       {"smaller than 1x, height-bound", 600, 300, {100, 0, 400, 300}},
       {"minimised", 0, 0, {0, 0, 0, 0}},
@@ -157,5 +156,32 @@ TEST(WindowLayout, PictureIsScaledWholeAndCentred) {
     const Box box = PictureBox(c.width, c.height);
     EXPECT_EQ(box, c.box) << c.name << ": got " << box.x << "," << box.y << " " << box.width << "x"
                           << box.height;
+  }
+}
+
+// Fullscreen on the screens people have: whole factors where 2 or more fit, else the
+// largest picture of the same aspect.
+TEST(WindowLayout, FullscreenFillsTheScreen) {
+  struct Case {
+    int width, height;
+    Box box;
+  };
+  const Case screens[] = {
+      {1280, 900, {40, 0, 1200, 900}},      // whole factor 1: the aspect fit
+      {1440, 900, {120, 0, 1200, 900}},
+      {1366, 768, {171, 0, 1024, 768}},
+      {1280, 800, {107, 0, 1066, 800}},
+      {1024, 768, {0, 0, 1024, 768}},
+      {800, 600, {0, 0, 800, 600}},
+      {1280, 1024, {0, 32, 1280, 960}},     // 2×
+      {1920, 1080, {320, 60, 1280, 960}},
+      {1920, 1200, {320, 120, 1280, 960}},
+      {2560, 1440, {320, 0, 1920, 1440}},   // 3×
+      {3840, 2160, {640, 120, 2560, 1920}},  // 4×
+  };
+  for (const Case& c : screens) {
+    const Box box = PictureBox(c.width, c.height);
+    EXPECT_EQ(box, c.box) << c.width << "x" << c.height << ": got " << box.x << "," << box.y << " "
+                          << box.width << "x" << box.height;
   }
 }

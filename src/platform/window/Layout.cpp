@@ -14,7 +14,7 @@ Box PictureBox(int width, int height) {
   if (width <= 0 || height <= 0) return {};
   const int scale = std::min(width / raster::Width, height / raster::Height);
   Box box;
-  if (scale >= 1) {
+  if (scale >= 2) {
     box.width = raster::Width * scale;
     box.height = raster::Height * scale;
   } else if (width * raster::Height <= height * raster::Width) {

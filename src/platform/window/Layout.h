@@ -12,9 +12,11 @@ struct Box {
 // fits the usable area of the screen, 1 at least.
 int InitialScale(int usableWidth, int usableHeight);
 
-// The picture in an output of `width` × `height` pixels: scaled by the largest whole
-// factor that fits and centred. An output smaller than 640 × 480 shows it shrunk to
-// fit, keeping its aspect. Empty for an empty output.
+// The picture in an output of `width` × `height` pixels, centred: scaled by the
+// largest whole factor that fits when that is 2 or more. Where only 1 would fit (a
+// 1280 × 900 screen) or not even that, it takes the largest size of its own aspect
+// that fits (shown nearest neighbour, so its pixels are not all the same size).
+// Empty for an empty output.
 Box PictureBox(int width, int height);
 
 }  // namespace platform::window

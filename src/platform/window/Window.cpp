@@ -140,6 +140,7 @@ class WindowDisplay final : public Display {
   const std::uint8_t* frame_ = nullptr;  // the presenter's last frame, kept by it
   std::vector<int> columns_;
   int framesPerSecond_ = DefaultFramesPerSecond;
+  Box windowed_;  // where the window stood before it went fullscreen
   // The text input that follows the last key press is dropped (Alt, Ctrl held).
   bool dropText_ = false;
 };
@@ -266,8 +267,17 @@ void WindowDisplay::OnKey(const SDL_KeyboardEvent& event) {
 }
 
 void WindowDisplay::ToggleFullscreen() {
-  const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_Window* window = window_.get();
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) {
+    SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window, &windowed_.width, &windowed_.height);
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window, 0);
+    // Not every window manager gives the window back where it stood and at its size.
+    SDL_SetWindowSize(window, windowed_.width, windowed_.height);
+    SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+  }
   ReadRefreshRate();
   Paint();
 }
