@@ -43,11 +43,31 @@ void PutChunk(Bytes& out, std::string_view type, const Bytes& data) {
   PutBig32(out, Crc32(out.data() + typeAt, out.size() - typeAt));
 }
 
+constexpr long long MaxPixels = 1LL << 28;
+
+// The file: `raw` holds the scan lines, each a filter byte (0, none) and then
+// `channels` bytes a pixel (3: RGB, 4: RGBA).
+bool WriteFile(const std::string& path, const Bytes& raw, long long width, long long height, int channels) {
+  Bytes header;
+  PutBig32(header, static_cast<std::uint32_t>(width));
+  PutBig32(header, static_cast<std::uint32_t>(height));
+  const std::uint8_t colourType = channels == 4 ? 6 : 2;
+  header.insert(header.end(), {8, colourType, 0, 0, 0});  // 8 bits, deflate, no filter, no interlace
+
+  Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "IDAT", platform::codec::ZlibCompress(raw.data(), raw.size(), static_cast<std::size_t>(1 + channels * width)));
+  PutChunk(png, "IEND", {});
+
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  return static_cast<bool>(file);
+}
+
 }  // namespace
 
 bool WritePng(const std::string& path, const std::uint8_t* indices, int width, int height,
               int scale) {
-  constexpr long long MaxPixels = 1LL << 28;
   if (indices == nullptr || width < 1 || height < 1 || scale < 1) return false;
   const long long outWidth = static_cast<long long>(width) * scale;
   const long long outHeight = static_cast<long long>(height) * scale;
@@ -69,19 +89,21 @@ bool WritePng(const std::string& path, const std::uint8_t* indices, int width, i
     for (int i = 0; i < scale; ++i) raw.insert(raw.end(), line.begin(), line.end());
   }
 
-  Bytes header;
-  PutBig32(header, static_cast<std::uint32_t>(outWidth));
-  PutBig32(header, static_cast<std::uint32_t>(outHeight));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter, no interlace
+  return WriteFile(path, raw, outWidth, outHeight, 3);
+}
 
-  Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", platform::codec::ZlibCompress(raw.data(), raw.size(), static_cast<std::size_t>(1 + 3 * outWidth)));
-  PutChunk(png, "IEND", {});
-
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  return static_cast<bool>(file);
+bool WritePngRgba(const std::string& path, const std::uint8_t* rgba, int width, int height) {
+  if (rgba == nullptr || width < 1 || height < 1) return false;
+  if (static_cast<long long>(width) * height > MaxPixels) return false;
+  const auto rowBytes = static_cast<std::size_t>(width) * 4;
+  Bytes raw;
+  raw.reserve(static_cast<std::size_t>(height) * (1 + rowBytes));
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);
+    const std::uint8_t* row = rgba + static_cast<std::size_t>(y) * rowBytes;
+    raw.insert(raw.end(), row, row + rowBytes);
+  }
+  return WriteFile(path, raw, width, height, 4);
 }
 
 }  // namespace raster

@@ -1,6 +1,6 @@
 #pragma once
 // A small PNG writer for pictures of the framebuffer, for people to look at: test
-// failures, font specimens, screenshots from benchmarks. No compression (stored
+// failures, font specimens, screenshots from benchmarks, the program's icons. No compression (stored
 // deflate blocks), so it needs no library.
 
 #include <cstdint>
@@ -14,5 +14,9 @@ namespace raster {
 // 2^28 pixels) or the file cannot be written.
 bool WritePng(const std::string& path, const std::uint8_t* indices, int width, int height,
               int scale = 1);
+
+// Writes width × height pixels of 4 bytes each (red, green, blue, alpha), row by row
+// from the top, as an RGBA PNG at path. False as above.
+bool WritePngRgba(const std::string& path, const std::uint8_t* rgba, int width, int height);
 
 }  // namespace raster

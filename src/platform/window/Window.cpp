@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/KeyBuffer.h"
+#include "platform/window/Icon.h"
 #include "platform/window/Layout.h"
 #include "platform/window/Sdl.h"
 #include "platform/window/WindowKeys.h"
@@ -18,6 +19,22 @@ namespace {
 
 constexpr int DefaultFramesPerSecond = 60;
 constexpr int PumpIntervalMs = 10;
+
+IconPicture& Icon() {
+  static IconPicture icon;
+  return icon;
+}
+
+void ShowIcon(SDL_Window* window) {
+  const IconPicture& icon = Icon();
+  if (icon.rgba == nullptr || icon.size <= 0) return;
+  // SDL only reads the pixels: the surface borrows them for the call.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(icon.rgba), icon.size,
+                                                            icon.size, 32, icon.size * 4, SDL_PIXELFORMAT_RGBA32);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
 
 bool DisplayNamed() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -153,6 +170,7 @@ bool WindowDisplay::Create() {
                                  raster::Width * scale, raster::Height * scale,
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) return false;
+  ShowIcon(window_.get());
   // The system's own framebuffer (shared memory on X11), not one made of a GL texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_GetWindowSurface(window_.get()) == nullptr) return false;
@@ -292,6 +310,8 @@ void WindowDisplay::ReadRefreshRate() {
 }
 
 }  // namespace
+
+void SetIcon(const IconPicture& icon) { Icon() = icon; }
 
 std::unique_ptr<Display> Open() {
   if (!DisplayNamed()) return nullptr;
