@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing: `deps.sh build` for building and
-# running, `deps.sh test` for the test suite too. As root it runs apt-get; otherwise
+# running, `deps.sh package` for making the Debian package too, `deps.sh test` for the
+# test suite (which makes and checks the package) as well. As root it runs apt-get; otherwise
 # through sudo, or it prints the command to run.
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libsdl2-dev libchafa-dev libsixel-dev)
-test=(libgtest-dev libgmock-dev tmux procps perl xvfb xauth xfonts-base x11-apps xdotool xterm faketime imagemagick clang)
+package=(dpkg-dev file)
+test=(lintian desktop-file-utils appstream man-db libgtest-dev libgmock-dev tmux procps perl xvfb xauth xfonts-base x11-apps xdotool xterm faketime imagemagick clang)
 
 want=("${build[@]}")
-if [ "${1:-build}" = test ]; then want+=("${test[@]}"); fi
+case "${1:-build}" in
+  package) want+=("${package[@]}") ;;
+  test) want+=("${package[@]}" "${test[@]}") ;;
+esac
 
 missing=()
 for p in "${want[@]}"; do
