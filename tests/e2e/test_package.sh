@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The Debian package made from this build tree: lintian finds nothing to report but
+# what the packaging's overrides name; unpacked into a temporary root, its menu entry,
+# AppStream metadata and manual page pass their checkers, the versions agree, every
+# icon size is there, and the unpacked program runs its prelude (arguments ignored).
+source "$(dirname "$0")/lib.sh"
+BUILD=$(dirname "$BIN")
+for tool in cpack dpkg-deb lintian desktop-file-validate appstreamcli man identify; do
+  command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
+done
+
+cpack --config "$BUILD/CPackConfig.cmake" -B "$WORK/cpack" >"$WORK/cpack.log" 2>&1 || { cat "$WORK/cpack.log"; fail "cpack"; }
+debs=("$WORK"/cpack/radarscope_*.deb)
+[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "no package: $(ls "$WORK/cpack")"
+deb=${debs[0]}
+version=$(dpkg-deb -f "$deb" Version)
+arch=$(dpkg-deb -f "$deb" Architecture)
+[ "$(basename "$deb")" = "radarscope_${version}_${arch}.deb" ] || fail "package name $(basename "$deb")"
+[ "$arch" = "$(dpkg --print-architecture)" ] || fail "architecture $arch"
+# Depends come from the libraries the binary links.
+dpkg-deb -f "$deb" Depends | grep -q 'libsdl2-2.0-0' || fail "Depends: $(dpkg-deb -f "$deb" Depends)"
+
+# Errors and warnings that no override names.
+lintian --no-tag-display-limit "$deb" >"$WORK/lintian.txt" 2>&1 || true
+if grep -E '^[EW]: ' "$WORK/lintian.txt"; then fail "lintian"; fi
+
+ROOT="$WORK/root"
+dpkg-deb -x "$deb" "$ROOT"
+desktop=$(echo "$ROOT"/usr/share/applications/*.desktop)
+metainfo=$(echo "$ROOT"/usr/share/metainfo/*.metainfo.xml)
+manpage="$ROOT/usr/share/man/man6/radarscope.6.gz"
+desktop-file-validate "$desktop" || fail "desktop entry"
+grep -qx 'Terminal=true' "$desktop" || fail "the menu entry opens no terminal"
+appstreamcli validate --no-net "$metainfo" >"$WORK/appstream.txt" 2>&1 || { cat "$WORK/appstream.txt"; fail "metainfo"; }
+warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$manpage" 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "man page warnings: $warnings"
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$manpage" 2>/dev/null | grep -q "radarscope $version" || fail "man page without the version"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo without the release $version"
+[ -x "$ROOT/usr/games/radarscope" ] || fail "no program in /usr/games"
+for size in 16 22 24 32 48 64 128 256; do
+  icon="$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/radarscope.png"
+  [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = "${size}x${size}" ] || fail "icon $size"
+done
+
+# The unpacked program: the prompt, and a bad entry ends it with 106. Its arguments
+# change nothing.
+start_run -- "$ROOT/usr/games/radarscope" --help -v
+wait_for "Enter authorization code now"
+[ "$(row 1)" = "        Enter authorization code now" ] || fail "prompt row: '$(row 1)'"
+keys 3abc Enter
+expect_exit 106
+row 3 | grep -qE '^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.$' || fail "report: '$(row 3)'"
+echo "package end-to-end: ok"
