@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The radar screen in a real SDL2 window under Xvfb, the clock standing still on
 # Christmas Eve at 18:00 with faketime: the window shows exactly what the simulated
-# machine draws (outside the beam's disc), the last message included; "q" in the
-# terminal or the window ends with 0, Ctrl+C with 255, the terminal left as it was.
+# machine draws (outside the beam's disc), the last message included, and has the
+# build's 64 × 64 icon; "q" in the terminal or the window ends with 0, Ctrl+C with
+# 255, the terminal left as it was.
 source "$(dirname "$0")/lib.sh"
 FRAME_TOOL=$(realpath "$2")
 # libfaketime preloaded (not through the faketime wrapper, which a Ctrl+C would end
@@ -10,6 +11,8 @@ FRAME_TOOL=$(realpath "$2")
 FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 [ -e "$FAKETIME_LIB" ] || { echo "faketime missing"; exit 77; }
 command -v xdotool >/dev/null || { echo "xdotool missing"; exit 77; }
+command -v xprop >/dev/null || { echo "xprop missing"; exit 77; }
+ICON="$(dirname "$BIN")/icons/hicolor/64x64/apps/radarscope.png"
 start_xvfb
 export DISPLAY=":$DISPLAY_NUM"
 
@@ -47,6 +50,13 @@ if [ "$same" != yes ]; then
   mkdir -p /tmp/radarscope-e2e && cp "$WORK/shot.png" /tmp/radarscope-e2e/window.png
   fail "window differs from the framebuffer (screenshot in /tmp/radarscope-e2e/window.png)"
 fi
+# The window's icon, as the X server holds it (width, height, then ARGB pixels), is
+# the icon installed for the menus.
+xprop -id "$id" -notype 32c _NET_WM_ICON | sed 's/^_NET_WM_ICON = //' >"$WORK/icon.txt"
+convert "$ICON" -depth 8 rgba:- | perl -e 'local $/; my $d = <STDIN>;
+  print join(", ", 64, 64, map { my ($r, $g, $b, $a) = unpack("C4", substr($d, $_ * 4, 4));
+    ($a << 24) | ($r << 16) | ($g << 8) | $b } 0 .. length($d) / 4 - 1), "\n"' >"$WORK/icon-file.txt"
+cmp -s "$WORK/icon.txt" "$WORK/icon-file.txt" || fail "the window's icon is not $ICON: $(head -c 80 "$WORK/icon.txt")"
 keys q
 expect_exit 0
 
