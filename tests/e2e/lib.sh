@@ -86,13 +86,15 @@ expect_exit() {
 # row N: the text of screen row N (1-based).
 row() { screen_text | sed -n "${1}p"; }
 
-# start_xvfb: a virtual display for window tests; sets DISPLAY_NUM.
+# start_xvfb [WIDTHxHEIGHT]: a virtual display for window tests (1280x1024 unless
+# told); sets DISPLAY_NUM.
 start_xvfb() {
+  local size=${1:-1280x1024}
   command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 77; }
   local n
   for n in $(seq 40 90); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
     DISPLAY_NUM=$n

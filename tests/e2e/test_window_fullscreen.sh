@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Alt+Enter on a 1280 × 900 screen, where only a whole factor of 1 fits, under a window
+# manager: the picture fills the screen's height at its own aspect (1200 × 900,
+# centred, black bars left and right), and leaving fullscreen puts the window back
+# where it stood, at its size.
+source "$(dirname "$0")/lib.sh"
+FRAME_TOOL=$(realpath "$2")
+for tool in xdotool import convert openbox; do
+  command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
+done
+start_xvfb 1280x900
+export DISPLAY=":$DISPLAY_NUM"
+openbox >/dev/null 2>&1 &
+WM_PID=$!
+trap 'kill "$WM_PID" 2>/dev/null || true; cleanup' EXIT
+# The clock stands still, so the picture is the simulated machine's.
+FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
+[ -e "$FAKETIME_LIB" ] || { echo "faketime missing"; exit 77; }
+start_run "DISPLAY=:$DISPLAY_NUM" "LD_PRELOAD=$FAKETIME_LIB" "FAKETIME=@1993-12-20 12:00:00" \
+  FAKETIME_DONT_FAKE_MONOTONIC=1 SDL_AUDIODRIVER=dummy
+wait_for "Enter authorization code now"
+keys 1 Enter
+id=
+for _ in $(seq 100); do
+  id=$(xdotool search --name '^radarscope$' 2>/dev/null | head -n1) && [ -n "$id" ] && break
+  sleep 0.1
+done
+[ -n "$id" ] || fail "no window"
+sleep 1
+xdotool windowmove --sync "$id" 90 130
+geometry() { xdotool getwindowgeometry "$id" | sed -n 's/^ *\(Position\|Geometry\): *\([0-9x,]*\).*/\2/p' | tr '\n' ' '; }
+before=$(geometry)
+
+# waits until the window's geometry reads $1
+await_geometry() {
+  local i
+  for i in $(seq 50); do
+    [[ "$(geometry)" == $1 ]] && return 0
+    sleep 0.1
+  done
+  fail "window geometry $(geometry), expected $1"
+}
+
+xdotool key --window "$id" alt+Return
+await_geometry "0,0 1280x900 "
+sleep 0.5
+import -window root "$WORK/shot.png"
+"$FRAME_TOOL" render 1993-12-20 12:00:00 1 "$WORK/frame.ppm"
+# What is drawn: its bounding box in the frame, scaled by 900 / 480 and moved 40
+# pixels right, is its bounding box on the screen (within a pixel for the rounding).
+read -r fw fh fx fy < <(convert "$WORK/frame.ppm" -trim -format '%w %h %X %Y\n' info: | tr -d '+')
+read -r sw sh sx sy < <(convert "$WORK/shot.png" -trim -format '%w %h %X %Y\n' info: | tr -d '+')
+near() { local d=$(($1 - $2)); [ "${d#-}" -le 2 ]; }
+near "$sx" $((40 + fx * 15 / 8)) && near "$sy" $((fy * 15 / 8)) &&
+  near "$sw" $((fw * 15 / 8)) && near "$sh" $((fh * 15 / 8)) ||
+  fail "on screen ${sw}x${sh}+${sx}+${sy}, frame ${fw}x${fh}+${fx}+${fy}"
+
+xdotool key --window "$id" alt+Return
+await_geometry "$before"
+keys q
+expect_exit 0
+echo "fullscreen end-to-end: ok"
