@@ -86,6 +86,17 @@ expect_exit() {
 # row N: the text of screen row N (1-based).
 row() { screen_text | sed -n "${1}p"; }
 
+# find_window SEARCH-ARGS...: the first window `xdotool search SEARCH-ARGS...` finds
+# within 10 s; false when none shows.
+find_window() {
+  local i id
+  for i in $(seq 100); do
+    id=$(xdotool search "$@" 2>/dev/null | head -n1) && [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
 # start_xvfb [WIDTHxHEIGHT]: a virtual display for window tests (1280x1024 unless
 # told); sets DISPLAY_NUM.
 start_xvfb() {

@@ -119,12 +119,7 @@ rm -f "$WORK/before" "$WORK/after" "$WORK/code"
 xterm -ti vt340 -b 0 -geometry 120x45 -fn fixed -e bash "$WORK/xterm.sh" >/dev/null 2>&1 &
 XTERM_PID=$!
 trap 'kill $XTERM_PID 2>/dev/null || true; cleanup' EXIT
-id=
-for _ in $(seq 100); do
-  id=$(xdotool search --pid "$XTERM_PID" 2>/dev/null | head -n1) && [ -n "$id" ] && break
-  sleep 0.1
-done
-[ -n "$id" ] || fail "no xterm window"
+id=$(find_window --pid "$XTERM_PID") || fail "no xterm window"
 sleep 1
 xdotool windowfocus "$id"
 xdotool type --delay 30 0

@@ -24,13 +24,8 @@ run_in_window() {
 }
 
 window_id() {
-  local i id
   export DISPLAY=":$DISPLAY_NUM"
-  for i in $(seq 100); do
-    id=$(xdotool search --name '^radarscope$' 2>/dev/null | head -n1) && [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  fail "no window"
+  find_window --name '^radarscope$' || fail "no window"
 }
 
 run_in_window '2026-12-24 18:00:00' 0
