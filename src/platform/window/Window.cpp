@@ -158,6 +158,7 @@ class WindowDisplay final : public Display {
   std::vector<int> columns_;
   int framesPerSecond_ = DefaultFramesPerSecond;
   Box windowed_;  // where the window stood before it went fullscreen
+  bool wasMaximized_ = false;
   // The text input that follows the last key press is dropped (Alt, Ctrl held).
   bool dropText_ = false;
 };
@@ -286,15 +287,20 @@ void WindowDisplay::OnKey(const SDL_KeyboardEvent& event) {
 
 void WindowDisplay::ToggleFullscreen() {
   SDL_Window* window = window_.get();
-  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) == 0) {
+  const Uint32 flags = SDL_GetWindowFlags(window);
+  if ((flags & SDL_WINDOW_FULLSCREEN) == 0) {
+    // A maximised window goes back to being maximised; any other to where it stood.
+    wasMaximized_ = (flags & SDL_WINDOW_MAXIMIZED) != 0;
     SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(window, &windowed_.width, &windowed_.height);
     SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   } else {
     SDL_SetWindowFullscreen(window, 0);
     // Not every window manager gives the window back where it stood and at its size.
-    SDL_SetWindowSize(window, windowed_.width, windowed_.height);
-    SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+    if (!wasMaximized_) {
+      SDL_SetWindowSize(window, windowed_.width, windowed_.height);
+      SDL_SetWindowPosition(window, windowed_.x, windowed_.y);
+    }
   }
   ReadRefreshRate();
   Paint();
