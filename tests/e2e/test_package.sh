@@ -32,7 +32,7 @@ manpage="$ROOT/usr/share/man/man6/radarscope.6.gz"
 desktop-file-validate "$desktop" || fail "desktop entry"
 grep -qx 'Terminal=true' "$desktop" || fail "the menu entry opens no terminal"
 appstreamcli validate --no-net "$metainfo" >"$WORK/appstream.txt" 2>&1 || { cat "$WORK/appstream.txt"; fail "metainfo"; }
-warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$manpage" 2>&1 >/dev/null)
+warnings=$(man --warnings -l "$manpage" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man page warnings: $warnings"
 LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$manpage" 2>/dev/null | grep -q "radarscope $version" || fail "man page without the version"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo without the release $version"
