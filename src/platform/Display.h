@@ -13,7 +13,7 @@ class Display {
  public:
   virtual ~Display() = default;
 
-  // Shows a composed frame (640 × 480 palette indices, afterglow already applied).
+  // Shows a composed frame (640 × 480 palette indices, the afterglow of the flashes already applied).
   // `changed` bounds every pixel that differs from the frame shown before; it is the
   // whole screen for the first frame and after Invalidate().
   virtual void Show(const std::uint8_t* frame, const raster::Rect& changed) = 0;

@@ -8,6 +8,7 @@
 #include "platform/ProgramEnd.h"
 #include "platform/Screen.h"
 #include "platform/raster/Draw.h"
+#include "platform/raster/Shape.h"
 
 namespace platform::graphics {
 namespace {
@@ -43,6 +44,20 @@ raster::Framebuffer& Fb() { return screen::Framebuffer(); }
 // Only the solid pattern is drawn as such; the empty pattern fills with black.
 std::uint8_t FillColor() { return settings.fillPattern == EmptyFill ? 0 : settings.fillColor; }
 
+// Every drawing tells the presenter first what it draws: a shape, or something that
+// is none (text, image stamps, clearing the screen).
+void Draw(const raster::Shape& shape) {
+  screen::Drawing(shape);
+  raster::Draw(Fb(), shape);
+}
+
+void DrawOther() { screen::Drawing(raster::Shape{}); }
+
+void ClearScreen() {
+  DrawOther();
+  Fb().Clear();
+}
+
 }  // namespace
 
 void Reset() {
@@ -68,7 +83,7 @@ void InitGraph(std::int16_t& Driver, std::int16_t& Mode, std::string_view /*Path
     return;
   }
   screen::Attach(std::move(display));
-  screen::Framebuffer().Clear();
+  ClearScreen();
   settings = {};
   started = true;
   Driver = VgaDriver;
@@ -77,7 +92,7 @@ void InitGraph(std::int16_t& Driver, std::int16_t& Mode, std::string_view /*Path
 
 void SetGraphMode(std::int16_t /*Mode*/) {
   RequireStarted();
-  screen::Framebuffer().Clear();
+  ClearScreen();
   settings = {};
 }
 
@@ -109,37 +124,45 @@ void SetTextStyle(std::uint16_t Font, std::uint16_t Direction, std::uint16_t Siz
 void OutTextXY(int X, int Y, std::string_view Text) {
   RequireStarted();
   if (!rasterizing) return;
+  DrawOther();
   raster::Text(Fb(), X, Y, Text.substr(0, std::min(Text.size(), MaxText)), settings.color);
 }
 
 void Rectangle(int X1, int Y1, int X2, int Y2) {
   RequireStarted();
   if (!rasterizing) return;
-  raster::RectangleOutline(Fb(), X1, Y1, X2, Y2, settings.color);
+  Draw({.kind = raster::Shape::Kind::Rectangle, .x = X1, .y = Y1, .x2 = X2, .y2 = Y2, .color = settings.color});
 }
 
 void Bar(int X1, int Y1, int X2, int Y2) {
   RequireStarted();
   if (!rasterizing) return;
-  raster::FilledBar(Fb(), X1, Y1, X2, Y2, FillColor());
+  Draw({.kind = raster::Shape::Kind::Bar, .x = X1, .y = Y1, .x2 = X2, .y2 = Y2, .fill = FillColor()});
 }
 
 void Circle(int X, int Y, int Radius) {
   RequireStarted();
   if (!rasterizing) return;
-  raster::CircleOutline(Fb(), X, Y, Radius, settings.color);
+  Draw({.kind = raster::Shape::Kind::Circle, .x = X, .y = Y, .radius = Radius, .color = settings.color});
 }
 
 void PieSlice(int X, int Y, int StartAngle, int EndAngle, int Radius) {
   RequireStarted();
   if (!rasterizing) return;
-  raster::PieSlice(Fb(), X, Y, StartAngle, EndAngle, Radius, settings.color, true, FillColor());
+  Draw({.kind = raster::Shape::Kind::PieSlice,
+        .x = X,
+        .y = Y,
+        .startDeg = StartAngle,
+        .endDeg = EndAngle,
+        .radius = Radius,
+        .color = settings.color,
+        .fill = FillColor()});
 }
 
 void PutPixel(int X, int Y, std::uint8_t Color) {
   RequireStarted();
   if (!rasterizing) return;
-  Fb().Set(X, Y, Color & 15);
+  Draw({.kind = raster::Shape::Kind::Pixel, .x = X, .y = Y, .color = static_cast<std::uint8_t>(Color & 15)});
 }
 
 std::uint16_t ImageSize(int X1, int Y1, int X2, int Y2) {
@@ -155,5 +178,6 @@ void GetImage(int X1, int Y1, int X2, int Y2, void* Buffer) {
 void PutImage(int X, int Y, const void* Buffer, std::uint16_t /*Mode*/) {
   RequireStarted();
   if (!rasterizing) return;
+  DrawOther();
   raster::Stamp(Fb(), X, Y, Buffer);
 }

@@ -3,6 +3,8 @@
 #include <array>
 #include <limits>
 
+#include "platform/raster/Draw.h"
+
 namespace platform::screen {
 namespace {
 
@@ -11,28 +13,53 @@ std::array<std::uint8_t, raster::Width * raster::Height> shown{};
 std::unique_ptr<Display> display;
 std::uint64_t nextFrameMs = 0;
 bool firstFrame = true;
+
+// The flashes. `candidate` is the last primitive drawn, when it drew in a colour and
+// may still be drawn over; `flashes` is a ring of the newest flashes made since the
+// last frame: `flashCount` of them (at most MaxFlashes), the next one goes to `nextFlash`.
+raster::Shape candidate;
+std::array<raster::Shape, MaxFlashes> flashes;
+int flashCount = 0;
+int nextFlash = 0;
+// The frame's flashes are drawn here, over black, and wiped again after composing.
+raster::Framebuffer glowLayer;
 // What glowed in the frame last shown: it must be shown again as it is now.
 raster::Rect glowShown;
 
+void ForgetFlashes() {
+  candidate = {};
+  flashCount = 0;
+  glowShown = {};
+}
+
 bool FramePending() {
-  return firstFrame || !framebuffer.Dirty().Empty() || !framebuffer.GlowBox().Empty() ||
-         !glowShown.Empty();
+  return firstFrame || !framebuffer.Dirty().Empty() || flashCount > 0 || !glowShown.Empty();
+}
+
+// Draws the frame's flashes into the glow layer, oldest first, and returns their box.
+raster::Rect DrawFlashes() {
+  glowLayer.ForgetChanges();
+  for (int k = 0; k < flashCount; ++k)
+    raster::Draw(glowLayer, flashes[(nextFlash - flashCount + k + MaxFlashes) % MaxFlashes]);
+  flashCount = 0;
+  return glowLayer.Dirty();
 }
 
 void Present(std::uint64_t nowMs) {
+  const raster::Rect glow = DrawFlashes();
   raster::Rect area = framebuffer.Dirty();
   area.Add(glowShown);
-  area.Add(framebuffer.GlowBox());
+  area.Add(glow);
   if (firstFrame) area = raster::Rect::Screen();
   raster::Rect changed;
   const std::uint8_t* pixels = framebuffer.Pixels();
-  const std::uint8_t* glow = framebuffer.Glow();
+  const std::uint8_t* glowing = glowLayer.Pixels();
   if (!area.Empty()) {
     for (int y = area.y0; y <= area.y1; ++y) {
       const int row = y * raster::Width;
       for (int x = area.x0; x <= area.x1; ++x) {
         const int i = row + x;
-        const std::uint8_t value = pixels[i] != 0 ? pixels[i] : glow[i];
+        const std::uint8_t value = pixels[i] != 0 ? pixels[i] : glowing[i];
         if (shown[i] != value) {
           shown[i] = value;
           changed.Add(x, y);
@@ -40,8 +67,9 @@ void Present(std::uint64_t nowMs) {
       }
     }
   }
+  if (!glow.Empty()) raster::FilledBar(glowLayer, glow.x0, glow.y0, glow.x1, glow.y1, 0);
   if (firstFrame) changed = raster::Rect::Screen();
-  glowShown = framebuffer.GlowBox();
+  glowShown = glow;
   framebuffer.ForgetChanges();
   firstFrame = false;
   if (!changed.Empty()) display->Show(shown.data(), changed);
@@ -53,10 +81,21 @@ void Present(std::uint64_t nowMs) {
 
 raster::Framebuffer& Framebuffer() { return framebuffer; }
 
+void Drawing(const raster::Shape& shape) {
+  if (candidate.kind != raster::Shape::Kind::Other && shape.Black() && shape.SameOutline(candidate)) {
+    flashes[nextFlash] = candidate;
+    nextFlash = (nextFlash + 1) % MaxFlashes;
+    if (flashCount < MaxFlashes) ++flashCount;
+    candidate = {};
+    return;
+  }
+  candidate = shape.Black() ? raster::Shape{} : shape;
+}
+
 void Attach(std::unique_ptr<Display> newDisplay) {
   display = std::move(newDisplay);
   firstFrame = true;
-  glowShown = {};
+  ForgetFlashes();
   nextFrameMs = 0;
 }
 
@@ -80,7 +119,7 @@ void Reset() {
   framebuffer.Clear();
   shown.fill(0);
   firstFrame = true;
-  glowShown = {};
+  ForgetFlashes();
   nextFrameMs = 0;
 }
 

@@ -1,18 +1,34 @@
 #pragma once
-// The graphics screen's framebuffer and the display that shows it. The presenter
-// composes frames with the one-frame afterglow: a pixel that is black now shows the
-// last non-black colour it had since the previous frame, so a beam drawn and erased
-// between two frames is still seen once.
+// The graphics screen's framebuffer and the display that shows it.
+//
+// The presenter composes each frame from the framebuffer as it is at that moment,
+// plus the afterglow of the newest flashes made since the frame before. A flash is a
+// primitive that the program drew and at once drew again, same shape, all in black:
+// the beam. On the PC's monitor it lived in video memory just long enough for the
+// raster to catch it; a display that showed only the framebuffer would never show it.
+// A flash glows in the colours of its first drawing, where the framebuffer is black,
+// for one frame; only the newest MaxFlashes of them glow, so that at any pace the
+// beam is a short trail. Nothing else that was drawn and wiped between two frames is
+// ever shown.
 
 #include <cstdint>
 #include <memory>
 
 #include "platform/Display.h"
 #include "platform/raster/Framebuffer.h"
+#include "platform/raster/Shape.h"
 
 namespace platform::screen {
 
+// The most flashes one frame shows: ten steps of the beam, about ten degrees.
+constexpr int MaxFlashes = 10;
+
 raster::Framebuffer& Framebuffer();
+
+// Called by the graphics service before it draws each primitive into the
+// framebuffer, with the primitive and its colours (text, image stamps and clearing
+// the screen as kind Other).
+void Drawing(const raster::Shape& shape);
 
 // Called by graphics start with the display found, by the machine's end with nullptr.
 void Attach(std::unique_ptr<Display> display);
@@ -28,7 +44,7 @@ std::uint64_t NextFrameMs();
 // The composed frame last presented (palette indices), for tests and displays.
 const std::uint8_t* LastFrame();
 
-// Forgets the display and the composed frame (a fresh run).
+// Forgets the display, the flashes and the composed frame (a fresh run).
 void Reset();
 
 }  // namespace platform::screen

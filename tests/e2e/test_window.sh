@@ -2,8 +2,9 @@
 # The radar screen in a real SDL2 window under Xvfb, the clock standing still on
 # Christmas Eve at 18:00 with faketime: the window shows exactly what the simulated
 # machine draws (outside the beam's disc), the last message included, and has the
-# build's 64 × 64 icon; "q" in the terminal or the window ends with 0, Ctrl+C with
-# 255, the terminal left as it was.
+# build's 64 × 64 icon; inside the disc a beam of at most about ten degrees at codes 0
+# and 1, and on a day without the show nothing of the target; "q" in the terminal or
+# the window ends with 0, Ctrl+C with 255, the terminal left as it was.
 source "$(dirname "$0")/lib.sh"
 FRAME_TOOL=$(realpath "$2")
 # libfaketime preloaded (not through the faketime wrapper, which a Ctrl+C would end
@@ -27,6 +28,35 @@ window_id() {
   export DISPLAY=":$DISPLAY_NUM"
   find_window --name '^radarscope$' || fail "no window"
 }
+
+# scope_shots CODE: ten screenshots of the window 0.2 s apart, each checked inside the
+# beam's disc: no white or red (no target today), never more light blue than twelve
+# degrees of the disc (3370 pixels; the whole disc is 101 000), and a beam of at least
+# 200 pixels (most of a degree) in every shot at code 1, in most at code 0.
+scope_shots() {
+  local code=$1 id shot counts blue white red seen=0
+  id=$(window_id)
+  sleep 1
+  for shot in $(seq 10); do
+    import -window "$id" "$WORK/scope.png"
+    convert "$WORK/scope.png" "$WORK/scope.ppm"
+    counts=$("$FRAME_TOOL" scope "$WORK/scope.ppm")
+    read -r _ blue _ white _ red <<<"$counts"
+    echo "code $code shot $shot: $counts"
+    if [ "$white" -ne 0 ] || [ "$red" -ne 0 ] || [ "$blue" -gt 3370 ] || { [ "$code" = 1 ] && [ "$blue" -lt 200 ]; }; then
+      mkdir -p /tmp/radarscope-e2e && cp "$WORK/scope.png" "/tmp/radarscope-e2e/scope-$code.png"
+      fail "code $code: $counts inside the scope (screenshot in /tmp/radarscope-e2e/scope-$code.png)"
+    fi
+    [ "$blue" -ge 200 ] && seen=$((seen + 1))
+    sleep 0.2
+  done
+  [ "$seen" -ge 7 ] || fail "code $code: a beam in only $seen of 10 shots"
+}
+
+run_in_window '1993-12-24 12:00:00' 0
+scope_shots 0
+keys q
+expect_exit 0
 
 run_in_window '2026-12-24 18:00:00' 0
 id=$(window_id)
@@ -57,8 +87,8 @@ expect_exit 0
 
 # "q" pressed in the window.
 run_in_window '1993-12-24 12:00:00' 1
+scope_shots 1
 id=$(window_id)
-sleep 1
 xdotool key --window "$id" shift+q
 sleep 0.5
 [ -s "$WORK/after" ] && fail "uppercase Q ended the program"

@@ -7,6 +7,9 @@
 //   frame_tool compare SHOT.ppm FRAME.ppm
 //       Compares a screenshot of the window (the picture scaled by a whole factor,
 //       centred) with a framebuffer, outside the beam's disc. Exit 0 when equal.
+//   frame_tool scope SHOT.ppm
+//       Counts the light-blue, white and light-red pixels of the picture inside the
+//       beam's disc in a screenshot of the window: "blue N white N red N".
 
 #include <cmath>
 #include <cstdio>
@@ -66,31 +69,67 @@ int Render(const std::string& date, const std::string& time, const std::string& 
   return file ? 0 : 2;
 }
 
+// Where the picture lies in a screenshot of the window: scaled by a whole factor,
+// centred. RGB of the picture's pixel (x, y), read at the middle of its square.
+struct Picture {
+  const Image& shot;
+  int scale, left, top;
+  explicit Picture(const Image& image)
+      : shot(image),
+        scale(std::max(1, std::min(image.width / 640, image.height / 480))),
+        left((image.width - 640 * scale) / 2),
+        top((image.height - 480 * scale) / 2) {}
+  std::uint32_t At(int x, int y) const {
+    const std::size_t i =
+        ((static_cast<std::size_t>(top + y * scale + scale / 2)) * shot.width + left + x * scale + scale / 2) * 3;
+    return (std::uint32_t{shot.rgb[i]} << 16) | (std::uint32_t{shot.rgb[i + 1]} << 8) | shot.rgb[i + 2];
+  }
+};
+
+// Inside the scope's ring (radius 180), ring included, or inside the beam's disc.
+bool InDisc(int x, int y, double radius = 180.5) { return std::hypot(x - 300, y - 240) < radius; }
+
 int Compare(const std::string& shotPath, const std::string& framePath) {
   Image shot, frame;
   if (!ReadPpm(shotPath, shot) || !ReadPpm(framePath, frame) || frame.width != 640 || frame.height != 480) {
     std::cerr << "cannot read the pictures\n";
     return 2;
   }
-  const int scale = std::max(1, std::min(shot.width / 640, shot.height / 480));
-  const int left = (shot.width - 640 * scale) / 2, top = (shot.height - 480 * scale) / 2;
+  const Picture picture(shot);
   int differ = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
-      if (std::hypot(x - 300, y - 240) < 180.5) continue;  // the beam's disc
-      for (int c = 0; c < 3; ++c) {
-        const auto a = shot.rgb[((static_cast<std::size_t>(top + y * scale + scale / 2)) * shot.width + left +
-                                 x * scale + scale / 2) * 3 + c];
-        const auto b = frame.rgb[(static_cast<std::size_t>(y) * 640 + x) * 3 + c];
-        if (a != b) {
-          if (differ < 10) std::cerr << "differs at " << x << "," << y << "\n";
-          ++differ;
-          break;
-        }
+      if (InDisc(x, y)) continue;
+      const std::size_t i = (static_cast<std::size_t>(y) * 640 + x) * 3;
+      const std::uint32_t want = (std::uint32_t{frame.rgb[i]} << 16) | (std::uint32_t{frame.rgb[i + 1]} << 8) |
+                                 frame.rgb[i + 2];
+      if (picture.At(x, y) != want) {
+        if (differ < 10) std::cerr << "differs at " << x << "," << y << "\n";
+        ++differ;
       }
     }
-  std::cout << "scale " << scale << ", " << differ << " pixels differ outside the disc\n";
+  std::cout << "scale " << picture.scale << ", " << differ << " pixels differ outside the disc\n";
   return differ == 0 ? 0 : 1;
+}
+
+int Scope(const std::string& shotPath) {
+  Image shot;
+  if (!ReadPpm(shotPath, shot) || shot.width < 640 || shot.height < 480) {
+    std::cerr << "cannot read the picture\n";
+    return 2;
+  }
+  const Picture picture(shot);
+  int blue = 0, white = 0, red = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      if (!InDisc(x, y, 179.5)) continue;
+      const std::uint32_t c = picture.At(x, y);
+      blue += c == raster::Palette[9];
+      white += c == raster::Palette[15];
+      red += c == raster::Palette[12];
+    }
+  std::cout << "blue " << blue << " white " << white << " red " << red << "\n";
+  return 0;
 }
 
 }  // namespace
@@ -99,6 +138,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 5 && args[0] == "render") return Render(args[1], args[2], args[3], args[4]);
   if (args.size() == 3 && args[0] == "compare") return Compare(args[1], args[2]);
-  std::cerr << "usage: frame_tool render DATE TIME CODE OUT.ppm | compare SHOT.ppm FRAME.ppm\n";
+  if (args.size() == 2 && args[0] == "scope") return Scope(args[1]);
+  std::cerr << "usage: frame_tool render DATE TIME CODE OUT.ppm | compare SHOT.ppm FRAME.ppm | scope SHOT.ppm\n";
   return 2;
 }

@@ -9,18 +9,7 @@ const std::array<std::uint32_t, 16> Palette = {
 
 void Framebuffer::Clear() {
   pixels_.fill(0);
-  glow_.fill(0);
-  glowBox_ = {};
   dirty_ = Rect::Screen();
-}
-
-void Framebuffer::ForgetChanges() {
-  if (!glowBox_.Empty()) {
-    for (int y = glowBox_.y0; y <= glowBox_.y1; ++y)
-      for (int x = glowBox_.x0; x <= glowBox_.x1; ++x) glow_[Index(x, y)] = 0;
-  }
-  glowBox_ = {};
-  dirty_ = {};
 }
 
 }  // namespace raster

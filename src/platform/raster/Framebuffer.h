@@ -2,9 +2,8 @@
 // The 640 × 480 framebuffer of 16-colour palette indices. Plain memory: the program
 // draws into it, displays read it.
 //
-// Besides the pixels it keeps, for the displays, the afterglow plane: for each pixel
-// the last non-black colour written to it since the displays last took a frame (0
-// when none), and the bounding boxes of what changed and of what glows.
+// Besides the pixels it keeps, for the presenter, the bounding box of what was written
+// since the presenter last took a frame.
 
 #include <array>
 #include <cstdint>
@@ -45,7 +44,7 @@ class Framebuffer {
  public:
   Framebuffer() { Clear(); }
 
-  // All black, no glow, the whole screen marked changed.
+  // All black, the whole screen marked changed.
   void Clear();
 
   static bool Inside(int x, int y) { return x >= 0 && y >= 0 && x < Width && y < Height; }
@@ -59,27 +58,19 @@ class Framebuffer {
     const int i = Index(x, y);
     pixels_[i] = color;
     dirty_.Add(x, y);
-    if (color != 0) {
-      glow_[i] = color;
-      glowBox_.Add(x, y);
-    }
   }
 
   const std::uint8_t* Pixels() const { return pixels_.data(); }
-  const std::uint8_t* Glow() const { return glow_.data(); }
   const Rect& Dirty() const { return dirty_; }
-  const Rect& GlowBox() const { return glowBox_; }
 
   // Called by the presenter once it has taken a frame.
-  void ForgetChanges();
+  void ForgetChanges() { dirty_ = {}; }
 
   static int Index(int x, int y) { return y * Width + x; }
 
  private:
   std::array<std::uint8_t, Width * Height> pixels_{};
-  std::array<std::uint8_t, Width * Height> glow_{};
   Rect dirty_;
-  Rect glowBox_;
 };
 
 }  // namespace raster

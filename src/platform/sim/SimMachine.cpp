@@ -155,6 +155,7 @@ void SimMachine::SpeakerOff() { tones_.push_back({nowMs_, 0}); }
 
 std::unique_ptr<platform::Display> SimMachine::OpenDisplay() {
   if (!displayAvailable_) return nullptr;
+  if (display_) return std::move(display_);
   return std::make_unique<NullDisplay>();
 }
 

@@ -45,6 +45,8 @@ class SimMachine final : public platform::Machine {
 
   void SetDisplayAvailable(bool available) { displayAvailable_ = available; }
   void SetMemoryAvailable(bool available) { memoryAvailable_ = available; }
+  // The display graphics start gets, in place of one that shows nothing.
+  void SetDisplay(std::unique_ptr<platform::Display> display) { display_ = std::move(display); }
   // Virtual time at which the run is stopped (OutOfTime is thrown).
   void StopAt(std::uint64_t ms) { stopAtMs_ = ms; }
   // Called at the start of every pause, with the virtual time.
@@ -98,6 +100,7 @@ class SimMachine final : public platform::Machine {
   int row_ = 1;
   bool displayAvailable_ = true;
   bool memoryAvailable_ = true;
+  std::unique_ptr<platform::Display> display_;
   std::function<void(std::uint64_t)> onPause_;
   std::function<void(std::uint64_t)> onPoll_;
   bool clockFrozen_ = false;

@@ -1,0 +1,318 @@
+// The presenter: what a display is given to show. The framebuffer as it is, plus the
+// afterglow of the newest flashes (the beam, drawn and at once drawn again in black);
+// nothing else that was drawn and wiped between two frames.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <vector>
+
+#include "Program.h"
+#include "ScreenReader.h"
+#include "SimSupport.h"
+#include "platform/Graphics.h"
+#include "platform/Screen.h"
+#include "radar/Radar.h"
+#include "radar/RunState.h"
+
+namespace {
+
+// A display that hands every frame it is shown to the test.
+class RecordingDisplay final : public platform::Display {
+ public:
+  explicit RecordingDisplay(std::function<void(const raster::Framebuffer&)> onFrame)
+      : onFrame_(std::move(onFrame)) {}
+  void Show(const std::uint8_t* frame, const raster::Rect&) override {
+    raster::Framebuffer picture;
+    for (int y = 0; y < raster::Height; ++y)
+      for (int x = 0; x < raster::Width; ++x) picture.Set(x, y, frame[raster::Framebuffer::Index(x, y)]);
+    onFrame_(picture);
+  }
+  void Pump() override {}
+  int FramesPerSecond() const override { return 60; }
+  int MaxSleepMs() const override { return -1; }
+
+ private:
+  std::function<void(const raster::Framebuffer&)> onFrame_;
+};
+
+double Distance(int x, int y) { return std::hypot(x - 300, y - 240); }
+
+// The pixel at `degrees` (counter-clockwise from 3 o'clock) and `distance` from the
+// scope's centre.
+std::pair<int, int> OnScope(double degrees, double distance) {
+  const double a = degrees * std::numbers::pi / 180;
+  return {static_cast<int>(std::lround(300 + distance * std::cos(a))),
+          static_cast<int>(std::lround(240 - distance * std::sin(a)))};
+}
+
+// How many pixels of the colour lie inside the beam's disc.
+int InScope(const raster::Framebuffer& fb, std::uint8_t color) {
+  int count = 0;
+  for (int y = 60; y <= 420; ++y)
+    for (int x = 120; x <= 480; ++x)
+      if (Distance(x, y) < 179.5 && fb.At(x, y) == color) ++count;
+  return count;
+}
+
+// The pixels of `degrees` degrees of the beam's disc.
+int SectorPixels(double degrees) { return static_cast<int>(std::numbers::pi * 179.5 * 179.5 * degrees / 360); }
+
+// The most a frame may show of the beam: ten steps fill ten degrees and their edges.
+const int WidestTrail = SectorPixels(12);
+
+// One step of the sweep: the beam at `angle` in light blue and at once in black.
+void Beam(int angle) {
+  SetColor(9);
+  SetFillStyle(SolidFill, 9);
+  PieSlice(300, 240, angle, angle + 1, 179);
+  SetColor(0);
+  SetFillStyle(SolidFill, 0);
+  PieSlice(300, 240, angle, angle + 1, 179);
+}
+
+struct Seen {
+  int x, y;
+  std::uint8_t color;
+};
+
+struct PresenterCase {
+  const char* name;
+  const char* catches;
+  std::function<void()> beforeFirst;   // drawn after the target pattern, before the first frame
+  std::function<void()> beforeSecond;  // drawn between the first frame and the second
+  std::vector<Seen> first, second;     // what each frame shows
+};
+
+std::ostream& operator<<(std::ostream& out, const PresenterCase& c) { return out << c.name; }
+
+class Presenter : public testing::TestWithParam<PresenterCase> {};
+
+// Graphics started on a recording display, a black frame shown, the target pattern
+// drawn and wiped; then the case draws, and each frame is taken 100 ms after the one
+// before.
+TEST_P(Presenter, Shows) {
+  const PresenterCase& c = GetParam();
+  sim::SimMachine& m = sim::Install(At(1994, 1, 5));
+  std::vector<raster::Framebuffer> frames;
+  m.SetDisplay(std::make_unique<RecordingDisplay>([&](const raster::Framebuffer& f) { frames.push_back(f); }));
+  std::int16_t driver = Detect, mode = 0;
+  InitGraph(driver, mode, "");
+  platform::screen::Service(0);
+  ASSERT_EQ(frames.size(), 1u);
+  DelayUnit = 1;
+  PrepareTarget();
+  // What the display shows: the last frame it was given.
+  auto check = [&](const std::vector<Seen>& seen, const char* which) {
+    for (const Seen& s : seen)
+      EXPECT_EQ(frames.back().At(s.x, s.y), s.color) << which << " frame at " << s.x << "," << s.y << ": " << c.catches;
+  };
+  if (c.beforeFirst) c.beforeFirst();
+  platform::screen::Service(100);
+  check(c.first, "first");
+  if (c.beforeSecond) c.beforeSecond();
+  platform::screen::Service(200);
+  check(c.second, "second");
+}
+
+const auto AtBeam = [](double degrees) { return OnScope(degrees, 120); };
+Seen Lit(std::pair<int, int> p, std::uint8_t color) { return {p.first, p.second, color}; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Presenter,
+    testing::Values(
+        PresenterCase{"TheBeamGlowsInTheNextFrameOnly",
+                      "the beam is drawn and wiped between frames: without the afterglow it is never seen, "
+                      "and it must not linger",
+                      [] { Beam(90); },
+                      {},
+                      {Lit(AtBeam(90.5), 9)},
+                      {Lit(AtBeam(90.5), 0)}},
+        PresenterCase{"OnlyTheNewestFlashesGlow",
+                      "at pace 0 hundreds of steps fall between frames: all of them glowing is a solid disc",
+                      [] {
+                        for (int angle = 360; angle > 330; --angle) Beam(angle);
+                      },
+                      {},
+                      {Lit(AtBeam(331.5), 9), Lit(AtBeam(340.5), 9), Lit(AtBeam(341.5), 0), Lit(AtBeam(359.5), 0)},
+                      {Lit(AtBeam(331.5), 0)}},
+        PresenterCase{"AFlashOfTheFrameBeforeDoesNotGlowAgain",
+                      "flashes must be forgotten once shown",
+                      [] { Beam(90); },
+                      [] { Beam(45); },
+                      {Lit(AtBeam(90.5), 9), Lit(AtBeam(45.5), 0)},
+                      {Lit(AtBeam(90.5), 0), Lit(AtBeam(45.5), 9)}},
+        PresenterCase{"WhatIsDrawnAfterAFlashShowsOverIt",
+                      "the framebuffer's own colours come before the glow",
+                      [] {
+                        Beam(90);
+                        const auto [x, y] = AtBeam(90.5);
+                        PutPixel(x, y, 15);
+                      },
+                      {},
+                      {Lit(AtBeam(90.5), 15)},
+                      {Lit(AtBeam(90.5), 15)}},
+        PresenterCase{"TheTargetPatternIsNeverSeen",
+                      "the pattern is drawn and wiped before the first frame: it must not glow there",
+                      {},
+                      {},
+                      {{236, 93, 0}, {237, 94, 0}, {242, 96, 0}, {254, 104, 0}, {257, 105, 0}},
+                      {{236, 93, 0}, {257, 105, 0}}},
+        PresenterCase{"TwoTargetStampsShowOnlyTheLast",
+                      "an earlier target position wiped between frames must not show as a ghost",
+                      [] {
+                        PutImage(259, 119, BlankImage, CopyPut);
+                        PutImage(260, 120, TargetImage, CopyPut);
+                        PutImage(260, 120, BlankImage, CopyPut);
+                        PutImage(261, 121, TargetImage, CopyPut);
+                      },
+                      {},
+                      {{260 + 27, 120 + 15, 0}, {261 + 27, 121 + 15, 12}, {261 + 12, 121 + 6, 15}},
+                      {{261 + 27, 121 + 15, 12}}},
+        PresenterCase{"ATargetTheBeamWipedShowsTheBeam",
+                      "what the black beam wiped must not glow in its own colour",
+                      [] {
+                        PutImage(300, 120, TargetImage, CopyPut);  // the head at (327, 135)
+                        for (int angle = 80; angle > 70; --angle) Beam(angle);
+                      },
+                      {},
+                      {{327, 135, 9}},
+                      {{327, 135, 0}}},
+        PresenterCase{"NoFlashWithoutTheSameShapeInBlack",
+                      "a primitive followed by any black one is not a flash",
+                      [] {
+                        SetFillStyle(SolidFill, 15);
+                        Bar(10, 200, 20, 210);
+                        SetFillStyle(SolidFill, 0);
+                        Bar(10, 200, 21, 210);
+                        SetColor(15);
+                        Circle(60, 300, 5);
+                        Bar(50, 290, 70, 310);
+                      },
+                      {},
+                      {{15, 205, 0}, {65, 300, 0}},
+                      {}},
+        PresenterCase{"NoFlashWhenSomethingCameBetween",
+                      "only a repeat that follows at once is a flash",
+                      [] {
+                        SetColor(9);
+                        SetFillStyle(SolidFill, 9);
+                        PieSlice(300, 240, 90, 91, 179);
+                        OutTextXY(500, 10, " ");
+                        SetColor(0);
+                        SetFillStyle(SolidFill, 0);
+                        PieSlice(300, 240, 90, 91, 179);
+                      },
+                      {},
+                      {Lit(AtBeam(90.5), 0)},
+                      {}},
+        PresenterCase{"OtherFlashesGlowToo",
+                      "the rule is the primitive's, not the beam's: a bar and a pixel flash alike",
+                      [] {
+                        SetFillStyle(SolidFill, 14);
+                        Bar(10, 200, 20, 210);
+                        SetFillStyle(SolidFill, 0);
+                        Bar(10, 200, 20, 210);
+                        PutPixel(600, 10, 13);
+                        PutPixel(600, 10, 0);
+                      },
+                      {},
+                      {{15, 205, 14}, {600, 10, 13}},
+                      {{15, 205, 0}, {600, 10, 0}}}),
+    [](const testing::TestParamInfo<PresenterCase>& param) { return std::string(param.param.name); });
+
+// Texts wiped and drawn anew between two frames: the frame shows only the newest.
+TEST(Presenter, AMessageWipedAndRedrawnShowsOnlyTheNewOne) {
+  sim::SimMachine& m = sim::Install(At(1994, 1, 5));
+  raster::Framebuffer shown;
+  m.SetDisplay(std::make_unique<RecordingDisplay>([&](const raster::Framebuffer& f) { shown = f; }));
+  std::int16_t driver = Detect, mode = 0;
+  InitGraph(driver, mode, "");
+  platform::screen::Service(0);
+  SetColor(12);
+  OutTextXY(1, 50, "Acquired unknown object");
+  SetFillStyle(SolidFill, 0);
+  Bar(1, 40, 190, 90);
+  OutTextXY(1, 50, "Target consists of");
+  Bar(1, 400, 160, 420);
+  SetColor(9);
+  OutTextXY(30, 400, "18:00:01");
+  Bar(1, 400, 160, 420);
+  OutTextXY(30, 400, "18:00:02");
+  platform::screen::Service(100);
+  EXPECT_EQ(ReadText(shown, 1, 50, 23, 12), "Target consists of     ");
+  EXPECT_EQ(ReadText(shown, 30, 400, 8, 9), "18:00:02");
+}
+
+// The whole program at a pace, frames taken as the machine gives them: every frame of
+// the sweep shows the beam, never more than a short trail of it, and on a day without
+// the show nothing of the target inside the scope.
+class PresentedSweep : public testing::TestWithParam<int> {};
+
+TEST_P(PresentedSweep, ShowsTheBeamInEveryFrame) {
+  const int code = GetParam();
+  sim::SimMachine& m = sim::Install(At(1994, 1, 5, 12, 0, 0));
+  m.Type(0, std::to_string(code) + "\r");
+  int frames = 0;
+  m.SetDisplay(std::make_unique<RecordingDisplay>([&](const raster::Framebuffer& f) {
+    ++frames;
+    EXPECT_EQ(InScope(f, 15), 0) << "frame " << frames;
+    EXPECT_EQ(InScope(f, 12), 0) << "frame " << frames;
+    if (frames == 1) {
+      EXPECT_EQ(InScope(f, 9), 0) << "the first frame comes before the first beam";
+      return;
+    }
+    const int beam = InScope(f, 9);
+    EXPECT_GE(beam, SectorPixels(0.7)) << "frame " << frames << ": no beam";
+    EXPECT_LE(beam, WidestTrail) << "frame " << frames << ": too wide";
+    if (frames == 60) throw sim::Ended{-2};
+  }));
+  sim::Run(RunProgram);
+  EXPECT_EQ(frames, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paces, PresentedSweep, testing::Values(1, 2, 50, 23593, -1),
+                         [](const testing::TestParamInfo<int>& param) {
+                           return param.param < 0 ? "Minus" + std::to_string(-param.param)
+                                                  : std::to_string(param.param);
+                         });
+
+// Christmas Eve at pace 0, a frame after every 97 steps (the window takes one after
+// hundreds): one target at a time, one message at a time, a beam and not a disc.
+TEST(PresentedSweep, ChristmasEveAtPaceZeroHasNoGhosts) {
+  sim::SimMachine& m = sim::Install(At(2026, 12, 24, 18, 0, 0));
+  m.FreezeClock();
+  m.Type(0, "0\r");
+  const std::vector<std::string> lines = {"                       ", "Acquired unknown object",
+                                          "Target consists of     ", "Analysis consistant    ",
+                                          "Command directs to     "};
+  int frames = 0, withTarget = 0;
+  std::vector<bool> messageSeen(lines.size());
+  m.SetDisplay(std::make_unique<RecordingDisplay>([&](const raster::Framebuffer& f) {
+    ++frames;
+    EXPECT_LE(InScope(f, 12), 1) << "frame " << frames << ": more than one target head";
+    EXPECT_LE(InScope(f, 15), 12) << "frame " << frames << ": more than one target";
+    if (InScope(f, 12) == 1) ++withTarget;
+    const std::string line = ReadText(f, 1, 50, 23, 12);
+    bool known = false;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (line == lines[i]) known = messageSeen[i] = true;
+    EXPECT_TRUE(known) << "frame " << frames << " message line: " << line;
+    if (frames > 1) {
+      EXPECT_LE(InScope(f, 9), WidestTrail) << "frame " << frames;
+    }
+  }));
+  std::uint64_t polls = 0, frameMs = 1000;
+  m.OnPoll([&](std::uint64_t) {
+    if (++polls % 97 == 0) platform::screen::Service(frameMs += 17);
+    if (TrackStopped && TrackSpeed > 205) throw sim::Ended{-2};
+  });
+  sim::Run(RunProgram);
+  EXPECT_GT(frames, 100);
+  EXPECT_GT(withTarget, 10);
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(messageSeen[i]) << lines[i];
+}
+
+}  // namespace
