@@ -7,7 +7,7 @@ set -euo pipefail
 
 build=(cmake g++ make pkg-config libsdl2-dev libchafa-dev libsixel-dev)
 package=(dpkg-dev file)
-test=(lintian desktop-file-utils appstream man-db libgtest-dev libgmock-dev tmux procps perl xvfb xauth xfonts-base x11-apps x11-utils xdotool openbox xterm faketime imagemagick clang)
+test=(lintian desktop-file-utils appstream man-db libgtest-dev libgmock-dev tmux screen procps perl xvfb xauth xfonts-base x11-apps x11-utils xdotool openbox xterm faketime imagemagick clang)
 
 want=("${build[@]}")
 case "${1:-build}" in

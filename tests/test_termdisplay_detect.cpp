@@ -27,6 +27,11 @@ Environment Xterm256() { return {false, false, false, true, true, ""}; }
 Environment Foot() { return {false, false, true, false, true, ""}; }
 Environment KittyTerm() { return {true, true, false, true, true, ""}; }
 Environment Console() { return {false, false, false, false, false, ""}; }
+// The same, seen from inside tmux or GNU screen.
+Environment Inside(Environment environment) {
+  environment.multiplexer = true;
+  return environment;
+}
 Environment Forced(Environment environment, const char* mode) {
   environment.forced = mode;
   return environment;
@@ -61,6 +66,11 @@ const ChoiceCase ChoiceCases[] = {
      {Mode::Symbols, Colors::True, false}},
     {"kitty inside a multiplexer: its answers win", KittyTerm(), {Multiplexer},
      {Mode::Symbols, Colors::True, true}},
+    {"no answer in a multiplexer: the outer kitty's name does not count", Inside(KittyTerm()), {},
+     {Mode::Symbols, Colors::True, true}},
+    {"no answer in a multiplexer: nor a sixel terminal's", Inside(Foot()), {},
+     {Mode::Symbols, Colors::Indexed256, false}},
+    {"a multiplexer that shows sixels says so", Inside(Xterm256()), {VtSixels}, {Mode::Sixel, Colors::True, false}},
     {"a sixel terminal's name, but it answers without 4", Foot(), {VtPlain},
      {Mode::Symbols, Colors::Indexed256, false}},
     {"forced symbols in kitty", Forced(KittyTerm(), "symbols"), {KittyOk, VtPlain},
@@ -101,6 +111,21 @@ TEST(Answers, OnlyTheDeviceAttributesEndTheWait) {
   EXPECT_FALSE(IsDeviceAttributes(KittyOk));
   EXPECT_FALSE(IsDeviceAttributes("\x1b[6;16;8t"));
   EXPECT_FALSE(IsDeviceAttributes("\x1b[>41;379;0c"));  // secondary attributes
+}
+
+// The graphics query reaches neither a multiplexer (tmux took it as the pane's title)
+// nor the Linux console (which showed it).
+TEST(Environment, WhereTheGraphicsQueryMayGo) {
+  EXPECT_TRUE(MayAskGraphics(Xterm256()));
+  EXPECT_TRUE(MayAskGraphics(KittyTerm()));
+  EXPECT_FALSE(MayAskGraphics(Inside(Xterm256())));
+  Environment console = Console();
+  console.linuxConsole = true;
+  EXPECT_FALSE(MayAskGraphics(console));
+  for (const char* term : {"screen", "screen-256color", "screen.xterm-256color", "tmux", "tmux-256color"})
+    EXPECT_TRUE(MultiplexerTerm(term)) << term;
+  for (const char* term : {"xterm-256color", "xterm-kitty", "foot", "linux", "rxvt-unicode", ""})
+    EXPECT_FALSE(MultiplexerTerm(term)) << term;
 }
 
 struct LayoutCase {

@@ -2,8 +2,9 @@
 # The terminal itself as the display when there is no graphical one. In tmux (which
 # has no pixel graphics) the radar screen comes in Unicode block symbols in true
 # colour: the scope ring and the date box in their exact colours in the cells where
-# they are, the prelude's text gone, no reply of the terminal's on the screen, and
-# after "q" the picture left in place with the cursor below it. In xterm as a VT340
+# they are, the prelude's text gone, no reply of the terminal's on the screen, the
+# pane's title untouched by our queries, and after "q" the picture left in place with
+# the cursor below it. GNU screen takes none of them as its status line. In xterm as a VT340
 # (which answers the device attributes with 4, sixels) under Xvfb the screenshot is the
 # simulated machine's framebuffer, pixel for pixel, at the window's top-left.
 source "$(dirname "$0")/lib.sh"
@@ -59,6 +60,7 @@ shows() {
 # --- Symbols in tmux: 80 × 25, so the picture is 64 × 24 cells of 10 × 20 pixels ---
 start_run SDL_AUDIODRIVER=dummy -- "$RUN"
 wait_for "Enter authorization code now"
+title=$(tmux -L "$SOCKET" display -p '#{pane_title}')
 keys 1 Enter
 wait_for "Connected at 9600 baud" 10
 for _ in $(seq 100); do
@@ -87,7 +89,28 @@ expect_exit 0
 tmux -L "$SOCKET" capture-pane -e -p | grep -q '85;85;255' || fail "the picture is gone after the end"
 [ "$(tmux -L "$SOCKET" display -p '#{cursor_y} #{cursor_flag}')" = "24 1" ] ||
   fail "cursor after the end: $(tmux -L "$SOCKET" display -p '#{cursor_y} #{cursor_flag}'), not row 25, shown"
+[ "$(tmux -L "$SOCKET" display -p '#{pane_title}')" = "$title" ] ||
+  fail "the pane's title became '$(tmux -L "$SOCKET" display -p '#{pane_title}')', was '$title'"
 tmux -L "$SOCKET" kill-server
+
+# --- Symbols in GNU screen (in tmux), its status line showing what it was sent as one ---
+if command -v screen >/dev/null; then
+  mkdir -m 700 "$WORK/screen"
+  printf '%s\n' 'startup_message off' 'hardstatus alwayslastline "[%h]"' > "$WORK/screenrc"
+  # Without TMUX: the program must see screen's own marks.
+  start_run -- env -u TMUX SCREENDIR="$WORK/screen" screen -c "$WORK/screenrc" env SDL_AUDIODRIVER=dummy "$RUN"
+  wait_for "Enter authorization code now"
+  keys 0 Enter
+  for _ in $(seq 100); do
+    tmux -L "$SOCKET" capture-pane -e -p | grep -q '85;85;255' && break
+    sleep 0.1
+  done
+  status=$(row 25)
+  [ "$status" = "[]" ] || fail "screen's status line became '$status'"
+  keys q
+  for _ in $(seq 50); do screen_text | grep -q 'screen is terminating' && break; sleep 0.1; done
+  tmux -L "$SOCKET" kill-server
+fi
 
 # --- Sixels in xterm as a VT340 under Xvfb ---
 command -v xterm >/dev/null || { echo "xterm missing: sixels not checked"; exit 77; }

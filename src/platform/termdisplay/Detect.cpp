@@ -28,6 +28,12 @@ bool EndsWith(std::string_view text, std::string_view suffix) {
 
 }  // namespace
 
+bool MultiplexerTerm(std::string_view term) { return StartsWith(term, "screen") || StartsWith(term, "tmux"); }
+
+bool MayAskGraphics(const Environment& environment) {
+  return !environment.multiplexer && !environment.linuxConsole;
+}
+
 bool IsDeviceAttributes(std::string_view reply) {
   return StartsWith(reply, "\x1b[?") && EndsWith(reply, "c");
 }
@@ -87,6 +93,8 @@ Choice Choose(const Environment& environment, const Answers& answers) {
     choice.mode = Mode::Kitty;
   } else if (answers.deviceAttributes) {
     choice.mode = answers.sixel ? Mode::Sixel : Mode::Symbols;
+  } else if (environment.multiplexer) {
+    choice.mode = Mode::Symbols;
   } else if (environment.kitty || environment.kittyItself) {
     choice.mode = Mode::Kitty;
   } else if (environment.sixel) {

@@ -25,7 +25,19 @@ struct Environment {
   bool trueColor = false;
   bool color256 = false;
   std::string forced;       // RADARSCOPE_DISPLAY: "kitty", "sixel", "symbols" or empty
+  // Inside tmux or GNU screen (TMUX or STY set, or TERM of their kind): the names
+  // above may be the outer terminal's, and the multiplexer acts on what it is sent.
+  bool multiplexer = false;
+  bool linuxConsole = false;  // TERM=linux
 };
+
+// True when TERM names a multiplexer's own terminal type (screen*, tmux*).
+bool MultiplexerTerm(std::string_view term);
+
+// Whether the kitty graphics query may be sent. Not to the Linux console, which
+// would show it; not through a multiplexer, which takes such a sequence as a title
+// (tmux: the pane's) or a status line (GNU screen), and shows no pixels anyway.
+bool MayAskGraphics(const Environment& environment);
 
 // What the terminal answered within the wait.
 struct Answers {
@@ -52,7 +64,8 @@ struct Choice {
 
 // The best way to show the picture. A terminal that answered the device attributes
 // is judged by its answers (a multiplexer in between answers for itself); one that did
-// not answer in time, or could not be asked, by the environment alone.
+// not answer in time, or could not be asked, by the environment alone, where inside
+// a multiplexer only symbols are sure to show.
 Choice Choose(const Environment& environment, const Answers& answers);
 
 }  // namespace platform::termdisplay

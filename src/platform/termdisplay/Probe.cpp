@@ -60,13 +60,14 @@ Environment ReadEnvironment() {
   if (colorTerm == "truecolor" || colorTerm == "24bit") environment.trueColor = true;
   environment.kittyItself = Variable("TERM") == "xterm-kitty" || !Variable("KITTY_WINDOW_ID").empty();
   environment.forced = std::string(Variable("RADARSCOPE_DISPLAY"));
+  environment.multiplexer = !Variable("TMUX").empty() || !Variable("STY").empty() || MultiplexerTerm(Variable("TERM"));
+  environment.linuxConsole = Variable("TERM") == "linux";
   return environment;
 }
 
-Answers Ask(bool askSizes) {
+Answers Ask(bool askGraphics, bool askSizes) {
   if (!terminal::InputIsTerminal()) return {};
-  // The Linux console knows no APC and would show the graphics query's text.
-  std::string query = Variable("TERM") == "linux" ? "" : "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  std::string query = askGraphics ? "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\" : "";
   if (askSizes) query += "\x1b[16t\x1b[14t";
   query += "\x1b[c";
   if (!terminal::Write(query)) return {};

@@ -13,13 +13,12 @@ bool TerminalUsable();
 
 Environment ReadEnvironment();
 
-// Asks the terminal: the kitty graphics query (not on the Linux console, which would
-// show it), the cell and window sizes in pixels
-// (when `askSizes`), then the primary device attributes, which every terminal answers;
-// waits for that last answer 100 ms at most. Keys typed meanwhile go into the keyboard
-// buffer. Asks nothing when standard input is not the terminal (its answers would be
-// echoed there and never read).
-Answers Ask(bool askSizes);
+// Asks the terminal: the kitty graphics query (when `askGraphics`, see
+// MayAskGraphics), the cell and window sizes in pixels (when `askSizes`), then the
+// primary device attributes, which every terminal answers; waits for that last answer
+// 100 ms at most. Keys typed meanwhile go into the keyboard buffer. Asks nothing when
+// standard input is not the terminal (its answers would be echoed there and never read).
+Answers Ask(bool askGraphics, bool askSizes);
 
 // The terminal's size in cells and a cell's in pixels: from the terminal driver, else
 // from the answers (the cell size, or the window's divided by the cells).

@@ -192,7 +192,7 @@ class TerminalDisplay final : public Display {
 std::unique_ptr<Display> Open() {
   if (!TerminalUsable()) return nullptr;
   const Environment environment = ReadEnvironment();
-  const Answers answers = Ask(!DriverKnowsPixels());
+  const Answers answers = Ask(MayAskGraphics(environment), !DriverKnowsPixels());
   return std::make_unique<TerminalDisplay>(Choose(environment, answers), ReadSize(answers));
 }
 
