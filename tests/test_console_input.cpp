@@ -126,13 +126,32 @@ TEST(LineEditor, EditsAndEchoesTheLine) {
   }
 }
 
-TEST(LineEditor, HoldsAtMost126Bytes) {
-  const Typed typed = Type(std::string(200, '9') + "\r");
-  EXPECT_EQ(typed.line, std::string(126, '9'));
-  EXPECT_EQ(typed.screen, typed.line);
-  // A character that would not fit whole is not taken.
-  const Typed utf = Type(std::string(125, '9') + "\xC3\xA9" + "\r");
-  EXPECT_EQ(utf.line, std::string(125, '9'));
+// Repeated `count` times.
+std::string Times(int count, std::string_view text) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+TEST(LineEditor, HoldsAtMost126Characters) {
+  const struct {
+    const char* name;
+    std::string typed, line;
+  } cases[] = {
+      {"ASCII", Times(200, "9") + "\r", Times(126, "9")},
+      {"two bytes each", Times(130, "\xC3\xA9") + "\r", Times(126, "\xC3\xA9")},
+      {"four bytes each", Times(127, "\xF0\x9F\x93\xA1") + "\r", Times(126, "\xF0\x9F\x93\xA1")},
+      {"mixed, the last one refused whole", Times(125, "9") + "\xC3\xA9" + "\xE2\x82\xAC" + "\r",
+       Times(125, "9") + "\xC3\xA9"},
+      {"room again after Backspace", Times(126, "\xC3\xA9") + "\b" + "7" + "8" + "\r",
+       Times(125, "\xC3\xA9") + "7"},
+      {"and after Esc", Times(126, "\xC3\xA9") + "\x1b" + Times(126, "5") + "\r", Times(126, "5")},
+  };
+  for (const auto& c : cases) {
+    const Typed typed = Type(c.typed);
+    EXPECT_EQ(typed.line, c.line) << c.name;
+    EXPECT_EQ(typed.screen, typed.line) << c.name;
+  }
 }
 
 TEST(LineEditor, KeysAfterEnterAreNotTaken) {

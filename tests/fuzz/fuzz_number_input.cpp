@@ -1,7 +1,7 @@
 // Arbitrary key codes typed at the prompt: through the line editor into lines, and the
 // lines through the integer reader.
 //
-// Invariants: every line holds at most 126 bytes, no control byte and only well-formed
+// Invariants: every line holds at most 126 characters, no control byte and only well-formed
 // UTF-8; after every key the echo has left the screen showing exactly the line; the
 // reader's answer agrees with a reading of the same lines done here by other means.
 
@@ -71,7 +71,9 @@ std::vector<std::string> TypeLines(const std::uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
     ApplyEcho(screen, editor.Feed(data[i]));
     const std::string& line = editor.Line();
-    FUZZ_CHECK(line.size() <= LineEditor::MaxLength, "the line is longer than 126 bytes");
+    std::size_t characters = 0;
+    for (char c : line) characters += (static_cast<std::uint8_t>(c) & 0xC0) != 0x80;
+    FUZZ_CHECK(characters <= LineEditor::MaxLength, "the line is longer than 126 characters");
     FUZZ_CHECK(screen == line, "the screen does not show the line");
     if (editor.Done()) {
       for (char c : line) {

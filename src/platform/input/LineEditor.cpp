@@ -40,7 +40,15 @@ int LineEditor::EraseLastCharacter() {
   std::size_t end = line_.size();
   while (end > 0 && IsContinuation(static_cast<std::uint8_t>(line_[end - 1]))) --end;
   line_.resize(end > 0 ? end - 1 : 0);
+  --characters_;
   return 1;
+}
+
+void LineEditor::Take(const std::string& character, Echo& echo) {
+  if (characters_ >= MaxLength) return;
+  line_ += character;
+  ++characters_;
+  echo.text = character;
 }
 
 LineEditor::Echo LineEditor::Feed(std::uint8_t code) {
@@ -54,10 +62,7 @@ LineEditor::Echo LineEditor::Feed(std::uint8_t code) {
     if (Continues(pending_, code)) {
       pending_ += static_cast<char>(code);
       if (pending_.size() == pendingNeed_) {
-        if (line_.size() + pending_.size() <= MaxLength) {
-          line_ += pending_;
-          echo.text = pending_;
-        }
+        Take(pending_, echo);
         pending_.clear();
       }
       return echo;
@@ -84,10 +89,7 @@ LineEditor::Echo LineEditor::Feed(std::uint8_t code) {
   const std::size_t length = SequenceLength(code);
   if (length == 0) return echo;
   if (length == 1) {
-    if (line_.size() < MaxLength) {
-      line_ += static_cast<char>(code);
-      echo.text = std::string(1, static_cast<char>(code));
-    }
+    Take(std::string(1, static_cast<char>(code)), echo);
     return echo;
   }
   pending_ = std::string(1, static_cast<char>(code));
