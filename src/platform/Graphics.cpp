@@ -53,9 +53,11 @@ void Draw(const raster::Shape& shape) {
 
 void DrawOther() { screen::Drawing(raster::Shape{}); }
 
+// A black screen with no text on it.
 void ClearScreen() {
   DrawOther();
   Fb().Clear();
+  screen::Texts().Clear();
 }
 
 }  // namespace
@@ -125,7 +127,9 @@ void OutTextXY(int X, int Y, std::string_view Text) {
   RequireStarted();
   if (!rasterizing) return;
   DrawOther();
-  raster::Text(Fb(), X, Y, Text.substr(0, std::min(Text.size(), MaxText)), settings.color);
+  const std::string_view shown = Text.substr(0, std::min(Text.size(), MaxText));
+  raster::Text(Fb(), X, Y, shown, settings.color);
+  screen::Texts().Add(X, Y, shown, settings.color);
 }
 
 void Rectangle(int X1, int Y1, int X2, int Y2) {

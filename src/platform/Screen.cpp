@@ -9,6 +9,7 @@ namespace platform::screen {
 namespace {
 
 raster::Framebuffer framebuffer;
+raster::TextLog texts;
 std::array<std::uint8_t, raster::Width * raster::Height> shown{};
 std::unique_ptr<Display> display;
 std::uint64_t nextFrameMs = 0;
@@ -92,6 +93,8 @@ void Drawing(const raster::Shape& shape) {
   candidate = shape.Black() ? raster::Shape{} : shape;
 }
 
+raster::TextLog& Texts() { return texts; }
+
 void Attach(std::unique_ptr<Display> newDisplay) {
   display = std::move(newDisplay);
   firstFrame = true;
@@ -117,6 +120,7 @@ const std::uint8_t* LastFrame() { return shown.data(); }
 void Reset() {
   display.reset();
   framebuffer.Clear();
+  texts.Clear();
   shown.fill(0);
   firstFrame = true;
   ForgetFlashes();

@@ -17,6 +17,7 @@
 #include "platform/Display.h"
 #include "platform/raster/Framebuffer.h"
 #include "platform/raster/Shape.h"
+#include "platform/raster/TextLog.h"
 
 namespace platform::screen {
 
@@ -29,6 +30,11 @@ raster::Framebuffer& Framebuffer();
 // framebuffer, with the primitive and its colours (text, image stamps and clearing
 // the screen as kind Other).
 void Drawing(const raster::Shape& shape);
+
+// The texts drawn on the framebuffer since it was last cleared (for displays that
+// show texts as characters). Cleared with the framebuffer at graphics start and at a
+// mode change.
+raster::TextLog& Texts();
 
 // Called by graphics start with the display found, by the machine's end with nullptr.
 void Attach(std::unique_ptr<Display> display);
