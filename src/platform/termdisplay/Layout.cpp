@@ -1,6 +1,7 @@
 #include "platform/termdisplay/Layout.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/raster/Framebuffer.h"
 
@@ -60,6 +61,53 @@ raster::Rect RoundToCells(const raster::Rect& shown, const Layout& layout) {
   const int w = layout.cellWidth, h = layout.cellHeight;
   return {shown.x0 / w * w, shown.y0 / h * h, std::min((shown.x1 / w + 1) * w, layout.width) - 1,
           std::min((shown.y1 / h + 1) * h, layout.height) - 1};
+}
+
+std::vector<PlacedText> PlaceTexts(const std::vector<PictureText>& texts, int columns, int rows) {
+  struct Candidate {
+    int x, y;
+    const PictureText* text;
+    std::size_t first, length;
+  };
+  std::vector<Candidate> candidates;
+  for (const PictureText& text : texts) {
+    auto blank = [](char c) { return c == ' ' || c == '\0'; };
+    const std::string& t = text.text;
+    std::size_t first = 0, end = t.size();
+    while (first < end && blank(t[first])) ++first;
+    while (end > first && blank(t[end - 1])) --end;
+    if (first == end) continue;
+    candidates.push_back({text.x + 8 * static_cast<int>(first), text.y, &text, first, end - first});
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+
+  std::vector<PlacedText> placed;
+  std::vector<int> placedY;
+  for (const Candidate& c : candidates) {
+    // The column edge nearest x, the row holding the middle of the 8 pixel rows.
+    const std::int64_t column = (2 * std::int64_t{c.x} * columns + raster::Width) / (2 * raster::Width);
+    if (c.x < 0 || column >= columns) continue;
+    const std::int64_t middle = std::int64_t{c.y} + 4;
+    const int wanted = static_cast<int>(std::clamp<std::int64_t>(middle * rows / raster::Height, 0, rows - 1));
+    const int first = static_cast<int>(column);
+    const int length = static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(c.length), columns - column));
+    auto near = [&](const PlacedText& p) {
+      return first <= p.column + static_cast<int>(p.text.size()) && p.column <= first + length;
+    };
+    int row = wanted;
+    for (std::size_t i = 0; i < placed.size(); ++i)
+      if (near(placed[i]) && placedY[i] < c.y) row = std::max(row, placed[i].row + 1);
+    for (bool taken = true; taken && row < rows;) {
+      taken = std::any_of(placed.begin(), placed.end(), [&](const PlacedText& p) { return p.row == row && near(p); });
+      if (taken) ++row;
+    }
+    if (row >= rows) continue;
+    placed.push_back({first, row, c.text->color, c.text->text.substr(c.first, static_cast<std::size_t>(length))});
+    placedY.push_back(c.y);
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const PlacedText& a, const PlacedText& b) { return a.row < b.row; });
+  return placed;
 }
 
 }  // namespace platform::termdisplay

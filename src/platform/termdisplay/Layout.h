@@ -2,6 +2,10 @@
 // Where the picture goes on the terminal: at the top-left, above the last row (a sixel
 // that reaches the last row scrolls the screen), with the console's row below it. Pure.
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "platform/raster/Framebuffer.h"
 #include "platform/termdisplay/Detect.h"
 
@@ -43,5 +47,32 @@ raster::Rect Shown(const raster::Rect& changed, const Layout& layout);
 // Pixel modes: `shown` rounded out to whole cells (a sixel starts at a cell's corner),
 // clipped to the shown picture.
 raster::Rect RoundToCells(const raster::Rect& shown, const Layout& layout);
+
+// A text that stands in the picture: (x, y) is the top-left corner of its first 8 × 8
+// cell; a character that no longer stands there is '\0'.
+struct PictureText {
+  int x = 0, y = 0;
+  std::uint8_t color = 15;
+  std::string text;
+  bool operator==(const PictureText&) const = default;
+};
+
+// A text on the symbols' cells: its first character's cell (0-based) and the
+// characters, one a cell; '\0' where the symbol shows.
+struct PlacedText {
+  int column = 0, row = 0;
+  std::uint8_t color = 15;
+  std::string text;
+  bool operator==(const PlacedText&) const = default;
+};
+
+// Lays the texts on the `columns` × `rows` cells that show the whole picture, blanks
+// (and characters that no longer stand) at either end left off: each text's first
+// character in the column whose left edge is nearest its own, on the row that holds
+// its middle. A text that would share a row with one above it that it overlaps or
+// touches goes to the next free row below, so that lines keep their order; one wider
+// than the picture's columns is cut at its right edge; one with no room left is left
+// out. In the order of the texts' rows.
+std::vector<PlacedText> PlaceTexts(const std::vector<PictureText>& texts, int columns, int rows);
 
 }  // namespace platform::termdisplay
