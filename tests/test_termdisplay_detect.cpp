@@ -22,11 +22,11 @@ std::string CaseName(const testing::TestParamInfo<Case>& param) {
   return name;
 }
 
-// What xterm-256color, a foot, a kitty and a Linux console say of themselves.
+// What a terminal of 256 colours, a foot, a kitty and a Linux console say of themselves.
 Environment Xterm256() { return {false, false, false, true, true, ""}; }
 Environment Foot() { return {false, false, true, false, true, ""}; }
 Environment KittyTerm() { return {true, true, false, true, true, ""}; }
-Environment Console() { return {false, false, false, false, false, ""}; }
+Environment Console() { return {false, false, false, false, false, "", false, true}; }
 // The same, seen from inside tmux or GNU screen.
 Environment Inside(Environment environment) {
   environment.multiplexer = true;
@@ -53,7 +53,8 @@ const ChoiceCase ChoiceCases[] = {
     {"no answer at all: symbols in true colour", Xterm256(), {}, {Mode::Symbols, Colors::True, false}},
     {"no answer, a sixel terminal by its name", Foot(), {}, {Mode::Sixel, Colors::Indexed256, false}},
     {"no answer, kitty by its name, frame edits", KittyTerm(), {}, {Mode::Kitty, Colors::True, true}},
-    {"no answer, a console of 16 colours", Console(), {}, {Mode::Symbols, Colors::Indexed16, false}},
+    {"no answer, a console of 16 colours and quarters", Console(), {},
+     {Mode::Symbols, Colors::Indexed16, false, Blocks::Quarters}},
     {"attribute 4 in the device attributes: sixels", Xterm256(), {VtSixels}, {Mode::Sixel, Colors::True, false}},
     {"device attributes without 4: symbols", Xterm256(), {VtPlain}, {Mode::Symbols, Colors::True, false}},
     {"4 as the terminal's class is no sixel", Xterm256(), {"\x1b[?4;6c"}, {Mode::Symbols, Colors::True, false}},
@@ -76,7 +77,14 @@ const ChoiceCase ChoiceCases[] = {
     {"forced symbols in kitty", Forced(KittyTerm(), "symbols"), {KittyOk, VtPlain},
      {Mode::Symbols, Colors::True, true}},
     {"forced sixels with no answer", Forced(Xterm256(), "sixel"), {}, {Mode::Sixel, Colors::True, false}},
-    {"forced kitty", Forced(Console(), "kitty"), {VtPlain}, {Mode::Kitty, Colors::Indexed16, false}},
+    {"forced kitty", Forced(Console(), "kitty"), {VtPlain}, {Mode::Kitty, Colors::Indexed16, false, Blocks::Quarters}},
+    {"xterm, its fonts without sextants: quarter blocks", [] {
+       Environment xterm = Xterm256();
+       xterm.xterm = true;
+       return xterm;
+     }(), {VtPlain}, {Mode::Symbols, Colors::True, false, Blocks::Quarters}},
+    {"forced quarters where sextants would do", Forced(Xterm256(), "quarters"), {KittyOk, VtSixels},
+     {Mode::Symbols, Colors::True, false, Blocks::Quarters}},
     {"an unknown forced mode is ignored", Forced(Xterm256(), "ascii"), {VtSixels},
      {Mode::Sixel, Colors::True, false}},
     {"size reports among the answers change nothing", Xterm256(), {"\x1b[6;16;8t", "\x1b[4;400;640t", VtSixels},
@@ -91,6 +99,7 @@ TEST_P(ChoiceTable, ChoosesTheMode) {
   EXPECT_EQ(got.mode, c.expected.mode);
   EXPECT_EQ(got.colors, c.expected.colors);
   EXPECT_EQ(got.frameEdits, c.expected.frameEdits);
+  EXPECT_EQ(got.blocks, c.expected.blocks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Detection, ChoiceTable, testing::ValuesIn(ChoiceCases),

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/raster/Draw.h"
@@ -28,33 +29,55 @@ void DrawScope(raster::Framebuffer& fb) {
   raster::CircleOutline(fb, 300, 240, 180, 9);
 }
 
-// Which quarters of a cell a block symbol fills: bits top-left, top-right,
-// bottom-left, bottom-right.
-int Quarters(std::uint32_t symbol) {
+// Which parts of a cell a block symbol fills, on a grid of 2 × 6 that both the
+// quarters (rows of 3) and the sextants (rows of 2) fall on: bit 2 × row + column.
+int FineMask(std::uint32_t symbol) {
+  auto fromQuarters = [](int q) {  // bits top-left, top-right, bottom-left, bottom-right
+    int mask = 0;
+    for (int row = 0; row < 6; ++row)
+      for (int column = 0; column < 2; ++column)
+        if (q >> (3 - ((row / 3) * 2 + column)) & 1) mask |= 1 << (row * 2 + column);
+    return mask;
+  };
+  if (symbol >= 0x1FB00 && symbol <= 0x1FB3B) {
+    int sixths = static_cast<int>(symbol - 0x1FB00) + 1;  // none, all and the two halves have no sextant
+    if (sixths >= 21) ++sixths;
+    if (sixths >= 42) ++sixths;
+    int mask = 0;
+    for (int row = 0; row < 6; ++row)
+      for (int column = 0; column < 2; ++column)
+        if (sixths >> ((row / 2) * 2 + column) & 1) mask |= 1 << (row * 2 + column);
+    return mask;
+  }
   switch (symbol) {
-    case 0x20: return 0b0000;
-    case 0x2588: return 0b1111;
-    case 0x2580: return 0b1100;
-    case 0x2584: return 0b0011;
-    case 0x258C: return 0b1010;
-    case 0x2590: return 0b0101;
-    case 0x2598: return 0b1000;
-    case 0x259D: return 0b0100;
-    case 0x2596: return 0b0010;
-    case 0x2597: return 0b0001;
-    case 0x259A: return 0b1001;
-    case 0x259E: return 0b0110;
-    case 0x2599: return 0b1011;
-    case 0x259B: return 0b1110;
-    case 0x259C: return 0b1101;
-    case 0x259F: return 0b0111;
+    case 0x20: return fromQuarters(0b0000);
+    case 0x2588: return fromQuarters(0b1111);
+    case 0x2580: return fromQuarters(0b1100);
+    case 0x2584: return fromQuarters(0b0011);
+    case 0x258C: return fromQuarters(0b1010);
+    case 0x2590: return fromQuarters(0b0101);
+    case 0x2598: return fromQuarters(0b1000);
+    case 0x259D: return fromQuarters(0b0100);
+    case 0x2596: return fromQuarters(0b0010);
+    case 0x2597: return fromQuarters(0b0001);
+    case 0x259A: return fromQuarters(0b1001);
+    case 0x259E: return fromQuarters(0b0110);
+    case 0x2599: return fromQuarters(0b1011);
+    case 0x259B: return fromQuarters(0b1110);
+    case 0x259C: return fromQuarters(0b1101);
+    case 0x259F: return fromQuarters(0b0111);
     default: return -1;
   }
 }
 
-// The colours (0xRRGGBB) a cell shows in its four quarters.
+bool Printable(std::uint32_t c) { return c > 0x20 && c < 0x7F; }
+
+// What a cell shows: the colours (0xRRGGBB) of its parts, or a character in a colour
+// on a background.
 struct Look {
-  std::array<std::int64_t, 4> quarter{-1, -1, -1, -1};
+  std::array<std::int64_t, 12> part{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  std::uint32_t character = 0;
+  std::int64_t characterColor = -1;
   bool operator==(const Look&) const = default;
 };
 
@@ -70,14 +93,21 @@ std::int64_t Rgb256(int n) {
 
 Look LookOf(std::uint32_t symbol, std::int64_t fg, std::int64_t bg) {
   Look look;
-  const int mask = Quarters(symbol);
+  if (Printable(symbol)) {
+    look.part.fill(bg);
+    look.character = symbol;
+    look.characterColor = fg;
+    return look;
+  }
+  const int mask = FineMask(symbol);
   if (mask < 0) return look;
-  for (int q = 0; q < 4; ++q) look.quarter[static_cast<std::size_t>(q)] = (mask >> (3 - q)) & 1 ? fg : bg;
+  for (int p = 0; p < 12; ++p) look.part[static_cast<std::size_t>(p)] = (mask >> p) & 1 ? fg : bg;
   return look;
 }
 
 // A terminal that understands what the symbols mode sends: cursor position and
-// forward, colours (true and 256), UTF-8 text. Anything else is a failure.
+// forward, colours (true and 256), UTF-8 block symbols and printable ASCII. Anything
+// else is a failure.
 class ModelTerminal {
  public:
   ModelTerminal(int columns, int rows) : columns_(columns), screen_(static_cast<std::size_t>(columns * rows)) {}
@@ -103,7 +133,7 @@ class ModelTerminal {
       else if (byte >= 0xC0) c = byte & 31, extra = 1;
       for (int k = 1; k <= extra; ++k) c = c << 6 | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 63);
       i += static_cast<std::size_t>(extra) + 1;
-      ASSERT_GE(Quarters(c), 0) << "not a block symbol: " << c;
+      ASSERT_TRUE(FineMask(c) >= 0 || Printable(c)) << "not a block symbol nor a character: " << c;
       ASSERT_LT(column_, columns_) << "written past the grid";
       screen_[static_cast<std::size_t>(row_ * columns_ + column_)] = LookOf(c, fg_, bg_);
       ++column_;
@@ -172,7 +202,7 @@ bool Differs(const raster::Framebuffer& a, const raster::Framebuffer& b, const r
   return false;
 }
 
-class BeamStep : public testing::TestWithParam<Colors> {
+class BeamStep : public testing::TestWithParam<std::tuple<Colors, Blocks>> {
  protected:
   static constexpr int Columns = 64, Rows = 24;  // an 80 × 25 terminal
 
@@ -187,7 +217,7 @@ class BeamStep : public testing::TestWithParam<Colors> {
 };
 
 TEST_P(BeamStep, RedrawsOnlyTheCellsItTouches) {
-  SymbolGrid grid(Columns, Rows, GetParam());
+  SymbolGrid grid(Columns, Rows, std::get<0>(GetParam()), std::get<1>(GetParam()));
   std::vector<int> cells;
   grid.Update(before_.Pixels(), raster::Rect::Screen(), cells);
   ASSERT_EQ(cells.size(), static_cast<std::size_t>(Columns * Rows)) << "the first frame draws every cell";
@@ -216,8 +246,8 @@ TEST_P(BeamStep, RedrawsOnlyTheCellsItTouches) {
 }
 
 TEST_P(BeamStep, WhatIsSentShowsTheNewFrame) {
-  const Colors colors = GetParam();
-  SymbolGrid grid(Columns, Rows, colors);
+  const auto [colors, blocks] = GetParam();
+  SymbolGrid grid(Columns, Rows, colors, blocks);
   ModelTerminal terminal(Columns, Rows);
   Pen pen;
   std::vector<int> cells;
@@ -232,7 +262,7 @@ TEST_P(BeamStep, WhatIsSentShowsTheNewFrame) {
   terminal.Play(sent);
   EXPECT_LT(sent.size(), 2000u) << "one step sends a few cells";
 
-  SymbolGrid whole(Columns, Rows, colors);
+  SymbolGrid whole(Columns, Rows, colors, blocks);
   cells.clear();
   whole.Update(after_.Pixels(), raster::Rect::Screen(), cells);
   int wrong = 0;
@@ -243,22 +273,29 @@ TEST_P(BeamStep, WhatIsSentShowsTheNewFrame) {
   EXPECT_EQ(wrong, 0);
 }
 
-TEST(ScopeInSymbols, KeepsItsLinesInTheirExactColours) {
+class ScopeInSymbols : public testing::TestWithParam<Blocks> {};
+
+TEST_P(ScopeInSymbols, KeepsItsLinesInTheirExactColours) {
   raster::Framebuffer fb;
   DrawScope(fb);
-  SymbolGrid grid(64, 24, Colors::True);
+  const Blocks blocks = GetParam();
+  SymbolGrid grid(64, 24, Colors::True, blocks);
   std::vector<int> cells;
   grid.Update(fb.Pixels(), raster::Rect::Screen(), cells);
   auto shows = [](const Look& look, std::int64_t color) {
-    return std::find(look.quarter.begin(), look.quarter.end(), color) != look.quarter.end();
+    return std::find(look.part.begin(), look.part.end(), color) != look.part.end();
   };
-  int ringCells = 0, boxCells = 0;
+  // A cell's parts: 2 across, and 2 or 3 down, each as many picture pixels as the
+  // picture divides into.
+  const int down = blocks == Blocks::Sextants ? 3 : 2;
+  int ringCells = 0, boxCells = 0, exactCells = 0;
   for (int index = 0; index < 64 * 24; ++index) {
+    const int column = index % 64, row = index / 64;
     const Look look = Intended(grid, index, Colors::True);
-    for (std::int64_t c : look.quarter)
+    for (std::int64_t c : look.part)
       EXPECT_TRUE(c == -1 || c == 0 || c == 0x5555FF || c == 0xFF5555 || c == 0xFFFFFF) << std::hex << c;
     // What the cell's pixels hold: the ring, the box's red line, text.
-    const raster::Rect s = grid.Source(index % 64, index / 64);
+    const raster::Rect s = grid.Source(column, row);
     bool ring = false, box = false, text = false;
     for (int y = s.y0; y <= s.y1; ++y)
       for (int x = s.x0; x <= s.x1; ++x) {
@@ -269,23 +306,45 @@ TEST(ScopeInSymbols, KeepsItsLinesInTheirExactColours) {
       }
     if (ring) {
       ++ringCells;
-      EXPECT_TRUE(shows(look, 0x5555FF)) << "ring cell " << index % 64 << "," << index / 64;
+      EXPECT_TRUE(shows(look, 0x5555FF)) << "ring cell " << column << "," << row;
     }
     if (box && !text) {
       ++boxCells;
-      EXPECT_TRUE(shows(look, 0xFF5555)) << "box cell " << index % 64 << "," << index / 64;
+      EXPECT_TRUE(shows(look, 0xFF5555)) << "box cell " << column << "," << row;
+    }
+    if (ring && !box && !text) {
+      // The ring alone: blue in exactly the parts it crosses.
+      ++exactCells;
+      for (int p = 0; p < 2 * down; ++p) {
+        const int px = column * 2 + p % 2, py = row * down + p / 2;
+        bool crossed = false;
+        for (int y = py * 480 / (24 * down); y < (py + 1) * 480 / (24 * down); ++y)
+          for (int x = px * 640 / 128; x < (px + 1) * 640 / 128; ++x) crossed = crossed || fb.At(x, y) == 9;
+        const int rowsEach = 6 / down;
+        for (int fine = (p / 2) * rowsEach; fine < (p / 2 + 1) * rowsEach; ++fine)
+          EXPECT_EQ(look.part[static_cast<std::size_t>(fine * 2 + p % 2)], crossed ? 0x5555FF : 0)
+              << "cell " << column << "," << row << " part " << p;
+      }
     }
   }
   EXPECT_GT(ringCells, 100);  // about 2π · 180 px through cells of 10 × 20 px
   EXPECT_GT(boxCells, 10);
+  EXPECT_GT(exactCells, 80);
 }
 
-std::string ColoursName(const testing::TestParamInfo<Colors>& param) {
-  return param.param == Colors::True ? "TrueColour" : "Colours256";
+std::string BlocksName(Blocks blocks) { return blocks == Blocks::Sextants ? "Sextants" : "Quarters"; }
+
+INSTANTIATE_TEST_SUITE_P(Blocks, ScopeInSymbols, testing::Values(Blocks::Quarters, Blocks::Sextants),
+                         [](const testing::TestParamInfo<Blocks>& param) { return BlocksName(param.param); });
+
+std::string StepName(const testing::TestParamInfo<std::tuple<Colors, Blocks>>& param) {
+  return (std::get<0>(param.param) == Colors::True ? "TrueColour" : "Colours256") + BlocksName(std::get<1>(param.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, BeamStep, testing::Values(Colors::True, Colors::Indexed256),
-                         ColoursName);
+INSTANTIATE_TEST_SUITE_P(Colours, BeamStep,
+                         testing::Combine(testing::Values(Colors::True, Colors::Indexed256),
+                                          testing::Values(Blocks::Quarters, Blocks::Sextants)),
+                         StepName);
 
 struct PatchCase {
   const char* name;

@@ -83,11 +83,15 @@ Choice Choose(const Environment& environment, const Answers& answers) {
                   : environment.color256 ? Colors::Indexed256
                                          : Colors::Indexed16;
   choice.frameEdits = environment.kittyItself;
+  // The console's font has no room for the sextants; xterm draws with fonts, and its
+  // usual ones lack them. Other terminals of today draw them themselves.
+  choice.blocks = environment.linuxConsole || environment.xterm || environment.forced == "quarters" ? Blocks::Quarters
+                                                                                                    : Blocks::Sextants;
   if (environment.forced == "kitty") {
     choice.mode = Mode::Kitty;
   } else if (environment.forced == "sixel") {
     choice.mode = Mode::Sixel;
-  } else if (environment.forced == "symbols") {
+  } else if (environment.forced == "symbols" || environment.forced == "quarters") {
     choice.mode = Mode::Symbols;
   } else if (answers.kitty) {
     choice.mode = Mode::Kitty;

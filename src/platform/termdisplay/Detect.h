@@ -17,6 +17,10 @@ enum class Mode {
 
 enum class Colors { True, Indexed256, Indexed16 };
 
+// The block symbols the symbols mode draws with: quarters (2 × 2 a cell, which every
+// font with block elements has), or sextants (2 × 3) as well.
+enum class Blocks { Quarters, Sextants };
+
 // What the environment (TERM, COLORTERM, the terminal database) says.
 struct Environment {
   bool kitty = false;       // a terminal known for the kitty graphics protocol
@@ -24,11 +28,12 @@ struct Environment {
   bool sixel = false;
   bool trueColor = false;
   bool color256 = false;
-  std::string forced;       // RADARSCOPE_DISPLAY: "kitty", "sixel", "symbols" or empty
+  std::string forced;       // RADARSCOPE_DISPLAY: "kitty", "sixel", "symbols", "quarters" or empty
   // Inside tmux or GNU screen (TMUX or STY set, or TERM of their kind): the names
   // above may be the outer terminal's, and the multiplexer acts on what it is sent.
   bool multiplexer = false;
   bool linuxConsole = false;  // TERM=linux
+  bool xterm = false;         // XTERM_VERSION set: xterm, whose usual fonts lack the sextants
 };
 
 // True when TERM names a multiplexer's own terminal type (screen*, tmux*).
@@ -59,6 +64,7 @@ struct Choice {
   Mode mode = Mode::Symbols;
   Colors colors = Colors::Indexed256;
   bool frameEdits = false;  // kitty: changed rectangles as frame edits, else whole frames
+  Blocks blocks = Blocks::Sextants;  // symbols mode
   bool operator==(const Choice&) const = default;
 };
 

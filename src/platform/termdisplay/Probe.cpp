@@ -62,6 +62,7 @@ Environment ReadEnvironment() {
   environment.forced = std::string(Variable("RADARSCOPE_DISPLAY"));
   environment.multiplexer = !Variable("TMUX").empty() || !Variable("STY").empty() || MultiplexerTerm(Variable("TERM"));
   environment.linuxConsole = Variable("TERM") == "linux";
+  environment.xterm = !Variable("XTERM_VERSION").empty();
   return environment;
 }
 

@@ -26,11 +26,34 @@ constexpr std::array<std::pair<std::uint32_t, std::uint32_t>, 7> Inverses{{
     {0x259A, 0x259E},  // the two diagonals
 }};
 
+// Sextants: U+1FB00 on, one for each set of sixths (bit 2 × row + column) but none,
+// all, the left column (a left half block) and the right column (a right half).
+constexpr std::uint32_t FirstSextant = 0x1FB00, LastSextant = 0x1FB3B;
+constexpr int LeftColumn = 0b010101, RightColumn = 0b101010, AllSixths = 0b111111;
+constexpr std::uint32_t LeftHalf = 0x258C, RightHalf = 0x2590;
+
+int SixthsOf(std::uint32_t sextant) {
+  int bits = static_cast<int>(sextant - FirstSextant) + 1;
+  if (bits >= LeftColumn) ++bits;
+  if (bits >= RightColumn) ++bits;
+  return bits;
+}
+
+std::uint32_t SextantOf(int sixths) {
+  if (sixths == LeftColumn) return LeftHalf;
+  if (sixths == RightColumn) return RightHalf;
+  int index = sixths - 1;
+  if (sixths > LeftColumn) --index;
+  if (sixths > RightColumn) --index;
+  return FirstSextant + static_cast<std::uint32_t>(index);
+}
+
 std::uint32_t Inverse(std::uint32_t symbol) {
   for (const auto& [a, b] : Inverses) {
     if (symbol == a) return b;
     if (symbol == b) return a;
   }
+  if (symbol >= FirstSextant && symbol <= LastSextant) return SextantOf(AllSixths ^ SixthsOf(symbol));
   return 0;
 }
 
@@ -94,13 +117,16 @@ struct SymbolGrid::Chafa {
   ChafaCanvasConfig* config = nullptr;
   ChafaCanvas* canvas = nullptr;  // one cell
 
-  explicit Chafa(Colors colors) {
+  Chafa(Colors colors, Blocks blocks) {
     chafa_set_n_threads(1);  // one cell at a time: threads would only cost
     symbols = chafa_symbol_map_new();
-    // The block symbols a cell of four one-coloured quarters needs: space, full block,
-    // the halves and the quarters.
-    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
-                                                                       CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD));
+    // The block symbols a cell of one-coloured parts needs: space, full block, and the
+    // halves and quarters, or the left and right halves and the sextants.
+    chafa_symbol_map_add_by_tags(
+        symbols, static_cast<ChafaSymbolTags>(
+                     CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
+                     (blocks == Blocks::Sextants ? CHAFA_SYMBOL_TAG_VHALF | CHAFA_SYMBOL_TAG_SEXTANT
+                                                 : CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_QUAD)));
     config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, 1, 1);
     chafa_canvas_config_set_canvas_mode(config, colors == Colors::True         ? CHAFA_CANVAS_MODE_TRUECOLOR
@@ -122,13 +148,13 @@ struct SymbolGrid::Chafa {
   }
 };
 
-SymbolGrid::SymbolGrid(int columns, int rows, Colors colors)
-    : columns_(columns), rows_(rows), colors_(colors),
+SymbolGrid::SymbolGrid(int columns, int rows, Colors colors, Blocks blocks)
+    : columns_(columns), rows_(rows), colors_(colors), down_(blocks == Blocks::Sextants ? 3 : 2),
       cells_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)),
-      chafa_(std::make_unique<Chafa>(colors)) {
-  const int across = columns * 2, down = rows * 2;
-  for (int q = 0; q <= across; ++q) sourceX_.push_back(q * raster::Width / across);
-  for (int q = 0; q <= down; ++q) sourceY_.push_back(q * raster::Height / down);
+      chafa_(std::make_unique<Chafa>(colors, blocks)) {
+  const int across = columns * 2, down = rows * down_;
+  for (int p = 0; p <= across; ++p) sourceX_.push_back(p * raster::Width / across);
+  for (int p = 0; p <= down; ++p) sourceY_.push_back(p * raster::Height / down);
 }
 
 SymbolGrid::~SymbolGrid() = default;
@@ -136,15 +162,16 @@ SymbolGrid::~SymbolGrid() = default;
 void SymbolGrid::Forget() { std::fill(cells_.begin(), cells_.end(), Cell{}); }
 
 raster::Rect SymbolGrid::Source(int column, int row) const {
-  const auto qx = static_cast<std::size_t>(column * 2), qy = static_cast<std::size_t>(row * 2);
-  return {sourceX_[qx], sourceY_[qy], std::max(sourceX_[qx], sourceX_[qx + 2] - 1),
-          std::max(sourceY_[qy], sourceY_[qy + 2] - 1)};
+  const auto px = static_cast<std::size_t>(column * 2), py = static_cast<std::size_t>(row * down_);
+  const auto next = py + static_cast<std::size_t>(down_);
+  return {sourceX_[px], sourceY_[py], std::max(sourceX_[px], sourceX_[px + 2] - 1),
+          std::max(sourceY_[py], sourceY_[next] - 1)};
 }
 
-std::uint8_t SymbolGrid::Strongest(const std::uint8_t* frame, int qx, int qy) const {
-  const int x0 = sourceX_[static_cast<std::size_t>(qx)], y0 = sourceY_[static_cast<std::size_t>(qy)];
-  const int x1 = std::max(x0 + 1, sourceX_[static_cast<std::size_t>(qx) + 1]);
-  const int y1 = std::max(y0 + 1, sourceY_[static_cast<std::size_t>(qy) + 1]);
+std::uint8_t SymbolGrid::Strongest(const std::uint8_t* frame, int px, int py) const {
+  const int x0 = sourceX_[static_cast<std::size_t>(px)], y0 = sourceY_[static_cast<std::size_t>(py)];
+  const int x1 = std::max(x0 + 1, sourceX_[static_cast<std::size_t>(px) + 1]);
+  const int y1 = std::max(y0 + 1, sourceY_[static_cast<std::size_t>(py) + 1]);
   std::array<int, 16> count{};
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) ++count[frame[y * raster::Width + x] & 15];
@@ -160,24 +187,36 @@ std::uint8_t SymbolGrid::Strongest(const std::uint8_t* frame, int qx, int qy) co
   return best;
 }
 
-Cell SymbolGrid::Render(std::uint16_t quarters) {
-  const auto known = looks_.find(quarters);
+std::int32_t SymbolGrid::Color(std::uint8_t index) const {
+  const std::uint32_t rgb = raster::Palette[index & 15];
+  return colors_ == Colors::True         ? static_cast<std::int32_t>(rgb)
+         : colors_ == Colors::Indexed256 ? Nearest240(rgb)
+                                         : AnsiOf[index & 15];
+}
+
+Cell SymbolGrid::Render(std::uint32_t parts) {
+  const auto known = looks_.find(parts);
   if (known != looks_.end()) return known->second;
   Cell cell;
-  const std::uint8_t first = quarters & 15;
-  if (quarters == first * 0x1111) {
+  const std::uint32_t first = parts & 15;
+  const int count = 2 * down_;
+  bool plain = true;
+  for (int p = 1; p < count; ++p) plain = plain && ((parts >> (4 * p)) & 15) == first;
+  if (plain) {
     // One colour: a space on it.
-    const std::uint32_t rgb = raster::Palette[first];
     cell.symbol = Space;
-    cell.background = colors_ == Colors::True         ? static_cast<std::int32_t>(rgb)
-                      : colors_ == Colors::Indexed256 ? Nearest240(rgb)
-                                                      : AnsiOf[first];
+    cell.background = Color(static_cast<std::uint8_t>(first));
   } else {
+    // The parts as chafa sees a cell: quarters of 4 × 4 pixels, or sixths of 4 pixels
+    // across and 3, 2 and 3 down, as its sextant symbols are drawn.
+    static constexpr std::array<int, CellPixels> QuarterRow{0, 0, 0, 0, 1, 1, 1, 1};
+    static constexpr std::array<int, CellPixels> SixthRow{0, 0, 0, 1, 1, 2, 2, 2};
+    const auto& partRow = down_ == 3 ? SixthRow : QuarterRow;
     std::array<std::uint8_t, CellPixels * CellPixels * 3> rgb{};
     for (int y = 0; y < CellPixels; ++y)
       for (int x = 0; x < CellPixels; ++x) {
-        const int quarter = (y / QuarterPixels) * 2 + x / QuarterPixels;
-        const std::uint32_t c = raster::Palette[(quarters >> (4 * quarter)) & 15];
+        const int part = partRow[static_cast<std::size_t>(y)] * 2 + x / QuarterPixels;
+        const std::uint32_t c = raster::Palette[(parts >> (4 * part)) & 15];
         const auto at = static_cast<std::size_t>((y * CellPixels + x) * 3);
         rgb[at] = static_cast<std::uint8_t>(c >> 16);
         rgb[at + 1] = static_cast<std::uint8_t>(c >> 8);
@@ -204,7 +243,7 @@ Cell SymbolGrid::Render(std::uint16_t quarters) {
     }
     if (cell.symbol == Space) cell.foreground = -1;
   }
-  looks_.emplace(quarters, cell);
+  looks_.emplace(parts, cell);
   return cell;
 }
 
@@ -216,10 +255,10 @@ void SymbolGrid::Update(const std::uint8_t* frame, const raster::Rect& changed, 
     for (int c = 0; c < columns_; ++c) {
       const raster::Rect source = Source(c, r);
       if (source.x1 < changed.x0 || source.x0 > changed.x1) continue;
-      const auto quarters = static_cast<std::uint16_t>(
-          Strongest(frame, 2 * c, 2 * r) | Strongest(frame, 2 * c + 1, 2 * r) << 4 |
-          Strongest(frame, 2 * c, 2 * r + 1) << 8 | Strongest(frame, 2 * c + 1, 2 * r + 1) << 12);
-      const Cell cell = Render(quarters);
+      std::uint32_t parts = 0;
+      for (int p = 0; p < 2 * down_; ++p)
+        parts |= std::uint32_t{Strongest(frame, 2 * c + p % 2, down_ * r + p / 2)} << (4 * p);
+      const Cell cell = Render(parts);
       Cell& shown = cells_[static_cast<std::size_t>(r * columns_ + c)];
       if (!(shown == cell)) {
         shown = cell;

@@ -1,12 +1,13 @@
 #pragma once
-// The picture as a grid of Unicode block symbols in colour, rendered by libchafa. Each
-// quarter of a cell first takes the strongest colour of its part of the picture (the
-// most frequent one that is not black), so that the scope's one-pixel lines survive
-// the shrinking in their exact colours; then chafa picks the cell's symbol and its two
-// colours. A cell's look depends on its four quarters alone, so chafa's answer for
-// each set of quarters is kept and asked for once; a cell of one colour is a space on
-// that background. Only the cells under changed pixels are looked at again, and
-// callers diff the cells to send only what changed.
+// The picture as a grid of Unicode block symbols in colour, rendered by libchafa. A
+// cell is split into 2 × 2 quarters, or 2 × 3 sixths where the terminal draws the
+// sextant symbols. Each part first takes the strongest colour of its part of the
+// picture (the most frequent one that is not black), so that the scope's one-pixel
+// lines survive the shrinking in their exact colours; then chafa picks the cell's
+// symbol and its two colours. A cell's look depends on its parts alone, so chafa's
+// answer for each set of parts is kept and asked for once; a cell of one colour is a
+// space on that background. Only the cells under changed pixels are looked at again,
+// and callers diff the cells to send only what changed.
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +29,7 @@ struct Cell {
 
 class SymbolGrid {
  public:
-  SymbolGrid(int columns, int rows, Colors colors);
+  SymbolGrid(int columns, int rows, Colors colors, Blocks blocks);
   ~SymbolGrid();
   SymbolGrid(const SymbolGrid&) = delete;
   SymbolGrid& operator=(const SymbolGrid&) = delete;
@@ -52,15 +53,17 @@ class SymbolGrid {
  private:
   struct Chafa;
 
-  std::uint8_t Strongest(const std::uint8_t* frame, int qx, int qy) const;
-  Cell Render(std::uint16_t quarters);
+  std::uint8_t Strongest(const std::uint8_t* frame, int px, int py) const;
+  Cell Render(std::uint32_t parts);
+  std::int32_t Color(std::uint8_t index) const;
 
   int columns_, rows_;
   Colors colors_;
+  int down_;                                 // parts a cell, top to bottom: 2 or 3
   std::vector<Cell> cells_;
-  std::vector<int> sourceX_, sourceY_;  // quarter → its first picture pixel; one more at the end
+  std::vector<int> sourceX_, sourceY_;  // part → its first picture pixel; one more at the end
   std::unique_ptr<Chafa> chafa_;
-  std::unordered_map<std::uint16_t, Cell> looks_;  // by the four quarters' colours
+  std::unordered_map<std::uint32_t, Cell> looks_;  // by the parts' colours, 4 bits each
 };
 
 // The colours the terminal draws with; -2 unknown (after a reset, say).

@@ -88,7 +88,7 @@ class TerminalDisplay final : public Display {
     if (layout_.mode != Mode::Symbols) {
       grid_.reset();
     } else if (!grid_ || grid_->Columns() != layout_.columns || grid_->Rows() != layout_.rows) {
-      grid_ = std::make_unique<SymbolGrid>(layout_.columns, layout_.rows, choice_.colors);
+      grid_ = std::make_unique<SymbolGrid>(layout_.columns, layout_.rows, choice_.colors, choice_.blocks);
     }
   }
 
