@@ -1,5 +1,6 @@
 # Shared helpers for the end-to-end tests: the real binary in a tmux terminal of
-# 80 × 25, with the exit code and the terminal's modes before and after the run.
+# 80 × 25 (or TERM_COLUMNS × TERM_ROWS), with the exit code and the terminal's modes
+# before and after the run.
 # Sourced by the test_*.sh scripts; each gets the binary's path as $1.
 
 set -euo pipefail
@@ -50,7 +51,7 @@ start_run() {
     echo "stty -g > '$WORK/after'"
     echo "exec sleep 600"
   } > "$WORK/script.sh"
-  tmux -L "$SOCKET" -f /dev/null new-session -d -x 80 -y 25 "env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color bash --norc --noprofile '$WORK/script.sh'"
+  tmux -L "$SOCKET" -f /dev/null new-session -d -x "${TERM_COLUMNS:-80}" -y "${TERM_ROWS:-25}" "env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color bash --norc --noprofile '$WORK/script.sh'"
 }
 
 keys() { tmux -L "$SOCKET" send-keys "$@"; }
@@ -95,6 +96,36 @@ find_window() {
     sleep 0.1
   done
   return 1
+}
+
+# screen_cells PERL [ARGS]: runs PERL with the screen in colour (capture-pane -e)
+# read into @rows: for each row, [characters, colours], each colour "FG BG" as r;g;b
+# ("-" for the terminal's default, "?" for a palette colour). Colours carry on from
+# one line to the next.
+screen_cells() {
+  local code=$1
+  shift
+  tmux -L "$SOCKET" capture-pane -e -p | perl -CS -e '
+    my ($fg, $bg) = ("-", "-"); our @rows;
+    while (my $line = <STDIN>) {
+      my (@chars, @colors);
+      while ($line =~ /\G(?:\e\[([0-9;]*)m|(.))/gs) {
+        if (defined $1) {
+          my @p = split /;/, ($1 eq "" ? "0" : $1);
+          while (@p) {
+            my $k = shift @p;
+            if ($k == 0) { ($fg, $bg) = ("-", "-"); }
+            elsif ($k == 39) { $fg = "-"; } elsif ($k == 49) { $bg = "-"; }
+            elsif (($k == 38 || $k == 48) && @p >= 4 && $p[0] == 2) {
+              shift @p; my $rgb = join(";", splice(@p, 0, 3));
+              if ($k == 38) { $fg = $rgb } else { $bg = $rgb }
+            } elsif ($k == 38 || $k == 48) { @p = (); $fg = $bg = "?"; }
+          }
+        } elsif ($2 ne "\n") { push @chars, $2; push @colors, "$fg $bg"; }
+      }
+      push @rows, [\@chars, \@colors];
+    }
+    '"$code" "$@"
 }
 
 # start_xvfb [WIDTHxHEIGHT]: a virtual display for window tests (1280x1024 unless

@@ -14,37 +14,19 @@ command -v perl >/dev/null || { echo "perl missing"; exit 77; }
 RUN="$WORK/radarscope-terminal"
 ln -s "$BIN" "$RUN"
 
-# cell_colors ROW COLUMN (1-based): the colours the cell shows, from capture-pane -e:
-# "FG BG" as r;g;b ("-" for the terminal's default); a space shows no foreground and
-# a full block no background ("none").
+# cell_colors ROW COLUMN (1-based): the colours the cell shows: "FG BG" as r;g;b
+# ("-" for the terminal's default); a space shows no foreground and a full block no
+# background ("none").
 cell_colors() {
-  tmux -L "$SOCKET" capture-pane -e -p | perl -CS -e '
-    # The colours carry on from one line to the next.
-    my ($row, $column) = @ARGV; my ($n, $fg, $bg) = (0, "-", "-");
-    while (my $line = <STDIN>) {
-      my $c = 0; ++$n;
-      while ($line =~ /\G(?:\e\[([0-9;]*)m|(.))/gs) {
-        if (defined $1) {
-          my @p = split /;/, ($1 eq "" ? "0" : $1);
-          while (@p) {
-            my $k = shift @p;
-            if ($k == 0) { ($fg, $bg) = ("-", "-"); }
-            elsif ($k == 39) { $fg = "-"; } elsif ($k == 49) { $bg = "-"; }
-            elsif (($k == 38 || $k == 48) && @p >= 4 && $p[0] == 2) {
-              shift @p; my $rgb = join(";", splice(@p, 0, 3));
-              if ($k == 38) { $fg = $rgb } else { $bg = $rgb }
-            } elsif ($k == 38 || $k == 48) { @p = (); $fg = $bg = "?"; }
-          }
-        } elsif ($2 ne "\n") {
-          if (++$c == $column && $n == $row) {
-            $fg = "none" if $2 eq " ";
-            $bg = "none" if $2 eq "\x{2588}";
-            print "$fg $bg\n"; exit;
-          }
-        }
-      }
-    }
-    print "- -\n";' "$1" "$2"
+  screen_cells '
+    my ($row, $column) = @ARGV;
+    my $r = $rows[$row - 1];
+    if (!$r || $column > @{$r->[0]}) { print "- -\n"; exit; }
+    my ($c, $colors) = ($r->[0][$column - 1], $r->[1][$column - 1]);
+    my ($fg, $bg) = split / /, $colors;
+    $fg = "none" if $c eq " ";
+    $bg = "none" if $c eq "\x{2588}";
+    print "$fg $bg\n";' "$1" "$2"
 }
 
 # shows ROW COLUMN R;G;B WHAT: the cell shows that colour, as foreground or background.
