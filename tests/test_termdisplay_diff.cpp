@@ -332,6 +332,50 @@ TEST_P(ScopeInSymbols, KeepsItsLinesInTheirExactColours) {
   EXPECT_GT(exactCells, 80);
 }
 
+TEST(TextsOverSymbols, ShowInTheirColoursAndGiveTheSymbolsBackWhenGone) {
+  raster::Framebuffer fb;
+  DrawScope(fb);
+  SymbolGrid grid(64, 24, Colors::True, Blocks::Sextants);
+  ModelTerminal terminal(64, 24);
+  Pen pen;
+  std::vector<int> cells;
+  std::string sent;
+  grid.Update(fb.Pixels(), raster::Rect::Screen(), cells);
+  const std::vector<Look> symbols = [&] {
+    std::vector<Look> looks;
+    for (int index = 0; index < 64 * 24; ++index) looks.push_back(Intended(grid, index, Colors::True));
+    return looks;
+  }();
+  // Over the ring's left edge (row 12, column 12, x 120): a character that no longer
+  // stands leaves the ring's symbol.
+  grid.SetTexts({{11, 12, 12, std::string("T\0 q", 4)}}, cells);
+  AppendCells(sent, grid, cells, pen);
+  terminal.Play(sent);
+  auto character = [](std::uint32_t c, std::int64_t color) {
+    Look look;
+    look.part.fill(0);
+    if (c != ' ') {
+      look.character = c;
+      look.characterColor = color;
+    }
+    return look;
+  };
+  EXPECT_EQ(terminal.At(12 * 64 + 11), character('T', 0xFF5555));
+  EXPECT_EQ(terminal.At(12 * 64 + 12), symbols[12 * 64 + 12]);
+  EXPECT_EQ(terminal.At(12 * 64 + 13), character(' ', 0));
+  EXPECT_EQ(terminal.At(12 * 64 + 14), character('q', 0xFF5555));
+  EXPECT_NE(symbols[12 * 64 + 12], character(' ', 0)) << "the ring is there";
+
+  cells.clear();
+  sent.clear();
+  grid.SetTexts({}, cells);
+  // The blank lay over an empty cell: that one looks as it did.
+  EXPECT_EQ(cells, (std::vector<int>{12 * 64 + 11, 12 * 64 + 14}));
+  AppendCells(sent, grid, cells, pen);
+  terminal.Play(sent);
+  for (int index = 0; index < 64 * 24; ++index) EXPECT_EQ(terminal.At(index), symbols[static_cast<std::size_t>(index)]) << index;
+}
+
 std::string BlocksName(Blocks blocks) { return blocks == Blocks::Sextants ? "Sextants" : "Quarters"; }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, ScopeInSymbols, testing::Values(Blocks::Quarters, Blocks::Sextants),

@@ -150,7 +150,7 @@ struct SymbolGrid::Chafa {
 
 SymbolGrid::SymbolGrid(int columns, int rows, Colors colors, Blocks blocks)
     : columns_(columns), rows_(rows), colors_(colors), down_(blocks == Blocks::Sextants ? 3 : 2),
-      cells_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)),
+      cells_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)), symbols_(cells_), texts_(cells_),
       chafa_(std::make_unique<Chafa>(colors, blocks)) {
   const int across = columns * 2, down = rows * down_;
   for (int p = 0; p <= across; ++p) sourceX_.push_back(p * raster::Width / across);
@@ -159,7 +159,10 @@ SymbolGrid::SymbolGrid(int columns, int rows, Colors colors, Blocks blocks)
 
 SymbolGrid::~SymbolGrid() = default;
 
-void SymbolGrid::Forget() { std::fill(cells_.begin(), cells_.end(), Cell{}); }
+void SymbolGrid::Forget() {
+  std::fill(cells_.begin(), cells_.end(), Cell{});
+  std::fill(texts_.begin(), texts_.end(), Cell{});
+}
 
 raster::Rect SymbolGrid::Source(int column, int row) const {
   const auto px = static_cast<std::size_t>(column * 2), py = static_cast<std::size_t>(row * down_);
@@ -258,12 +261,39 @@ void SymbolGrid::Update(const std::uint8_t* frame, const raster::Rect& changed, 
       std::uint32_t parts = 0;
       for (int p = 0; p < 2 * down_; ++p)
         parts |= std::uint32_t{Strongest(frame, 2 * c + p % 2, down_ * r + p / 2)} << (4 * p);
-      const Cell cell = Render(parts);
-      Cell& shown = cells_[static_cast<std::size_t>(r * columns_ + c)];
-      if (!(shown == cell)) {
-        shown = cell;
+      const auto index = static_cast<std::size_t>(r * columns_ + c);
+      symbols_[index] = Render(parts);
+      const Cell& look = texts_[index].symbol != 0 ? texts_[index] : symbols_[index];
+      if (!(cells_[index] == look)) {
+        cells_[index] = look;
         changedCells.push_back(r * columns_ + c);
       }
+    }
+  }
+}
+
+void SymbolGrid::SetTexts(const std::vector<PlacedText>& texts, std::vector<int>& changedCells) {
+  std::vector<Cell> laid(cells_.size());
+  for (const PlacedText& text : texts) {
+    if (text.row < 0 || text.row >= rows_) continue;
+    for (std::size_t i = 0; i < text.text.size(); ++i) {
+      const int column = text.column + static_cast<int>(i);
+      const auto c = static_cast<unsigned char>(text.text[i]);
+      if (column < 0 || column >= columns_ || c == 0) continue;
+      Cell& cell = laid[static_cast<std::size_t>(text.row * columns_ + column)];
+      // Only what the font draws: anything else shows as the blank it draws as.
+      cell.symbol = c > Space && c < 0x7F ? c : Space;
+      cell.foreground = cell.symbol == Space ? -1 : Color(text.color);
+      cell.background = Color(0);
+    }
+  }
+  for (std::size_t index = 0; index < cells_.size(); ++index) {
+    if (laid[index] == texts_[index]) continue;
+    texts_[index] = laid[index];
+    const Cell& look = laid[index].symbol != 0 ? laid[index] : symbols_[index];
+    if (!(cells_[index] == look)) {
+      cells_[index] = look;
+      changedCells.push_back(static_cast<int>(index));
     }
   }
 }

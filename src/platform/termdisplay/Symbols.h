@@ -6,8 +6,9 @@
 // lines survive the shrinking in their exact colours; then chafa picks the cell's
 // symbol and its two colours. A cell's look depends on its parts alone, so chafa's
 // answer for each set of parts is kept and asked for once; a cell of one colour is a
-// space on that background. Only the cells under changed pixels are looked at again,
-// and callers diff the cells to send only what changed.
+// space on that background. Texts can be laid over the symbols as characters. Only
+// the cells under changed pixels are looked at again, and callers diff the cells to
+// send only what changed.
 
 #include <cstdint>
 #include <memory>
@@ -17,11 +18,14 @@
 
 #include "platform/raster/Framebuffer.h"
 #include "platform/termdisplay/Detect.h"
+#include "platform/termdisplay/Layout.h"
 
 namespace platform::termdisplay {
 
 struct Cell {
-  std::uint32_t symbol = 0;  // Unicode code point; 0 before the cell is first rendered
+  // Unicode code point, a block symbol or a text's character; 0 before the cell is
+  // first rendered.
+  std::uint32_t symbol = 0;
   // 0xRRGGBB in true colour, else a palette index (16 to 255, or 0 to 15); -1 unused.
   std::int32_t foreground = -1, background = -1;
   bool operator==(const Cell&) const = default;
@@ -37,9 +41,17 @@ class SymbolGrid {
   // Renders the cells that show any pixel of `changed` from `frame` (640 × 480
   // palette indices) and appends to `changedCells`, in rising order, the index
   // (row × columns + column) of each cell whose symbol or colours differ from before.
+  // Cells under a text show the text instead.
   void Update(const std::uint8_t* frame, const raster::Rect& changed, std::vector<int>& changedCells);
 
-  // Forgets what the cells show: the next Update reports every cell it renders.
+  // Lays `texts` over the symbols, each character in its colour on black in its cell
+  // (a '\0' leaves the symbol), in place of those laid before; appends the index of
+  // each cell whose look changed. The symbols under texts that go are those of the
+  // last Update.
+  void SetTexts(const std::vector<PlacedText>& texts, std::vector<int>& changedCells);
+
+  // Forgets what the cells show and the texts laid over them: the next Update reports
+  // every cell it renders, the next SetTexts every text cell.
   void Forget();
 
   int Columns() const { return columns_; }
@@ -60,7 +72,9 @@ class SymbolGrid {
   int columns_, rows_;
   Colors colors_;
   int down_;                                 // parts a cell, top to bottom: 2 or 3
-  std::vector<Cell> cells_;
+  std::vector<Cell> cells_;                  // what each cell shows
+  std::vector<Cell> symbols_;                // the symbol each cell last rendered to
+  std::vector<Cell> texts_;                  // a text's character over the cell, or symbol 0
   std::vector<int> sourceX_, sourceY_;  // part → its first picture pixel; one more at the end
   std::unique_ptr<Chafa> chafa_;
   std::unordered_map<std::uint32_t, Cell> looks_;  // by the parts' colours, 4 bits each

@@ -1,9 +1,12 @@
 #include "platform/termdisplay/TermDisplay.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/Screen.h"
+#include "platform/raster/TextLog.h"
 #include "platform/terminal/Terminal.h"
 #include "platform/termdisplay/Kitty.h"
 #include "platform/termdisplay/Layout.h"
@@ -23,7 +26,8 @@ constexpr int WholeFramesASecond = 6;
 class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(const Choice& choice, const TerminalSize& size)
-      : choice_(choice), size_(size), frame_(static_cast<std::size_t>(raster::Width) * raster::Height, 0) {
+      : choice_(choice), size_(size), frame_(static_cast<std::size_t>(raster::Width) * raster::Height, 0),
+        symbolFrame_(frame_) {
     Arrange();
   }
 
@@ -104,6 +108,7 @@ class TerminalDisplay final : public Display {
       out += "\x1b[0m\x1b[H\x1b[2J";
       if (!released_) out += "\x1b[?25l";
       if (grid_) grid_->Forget();
+      placed_.clear();
     }
     switch (layout_.mode) {
       case Mode::Kitty: DrawKitty(out, area, whole); break;
@@ -168,9 +173,56 @@ class TerminalDisplay final : public Display {
     AppendSixel(out, pixels, w, h, stride);
   }
 
-  void DrawSymbols(std::string& out, const raster::Rect& area) {
+  // The texts of the graphics service that stand in the picture as last shown.
+  std::vector<PictureText> StandingTexts() const {
+    std::vector<PictureText> standing;
+    for (const raster::TextRun& run : screen::Texts().Runs()) {
+      PictureText text{run.x, run.y, run.color, run.text};
+      bool seen = false;
+      for (std::size_t i = 0; i < text.text.size(); ++i) {
+        if (!raster::GlyphStands(frame_.data(), GlyphX(run.x, i), run.y, run.text[i], run.color)) {
+          text.text[i] = '\0';
+        } else if (run.text[i] > ' ' && run.text[i] < 0x7F) {
+          seen = true;
+        }
+      }
+      if (seen) standing.push_back(std::move(text));
+    }
+    return standing;
+  }
+
+  static int GlyphX(int x, std::size_t i) { return x + 8 * static_cast<int>(i); }
+
+  // The symbols show the picture without the texts' glyphs, which the texts' characters
+  // stand for; where a text comes or goes (or changes) they show it anew.
+  void DrawSymbols(std::string& out, raster::Rect area) {
+    std::vector<PictureText> texts = StandingTexts();
+    if (texts != texts_) {
+      for (const std::vector<PictureText>* list : {&texts_, &texts})
+        for (const PictureText& text : *list) {
+          area.Add(std::max(text.x, 0), std::clamp(text.y, 0, raster::Height - 1));
+          area.Add(std::clamp(GlyphX(text.x, text.text.size()) - 1, 0, raster::Width - 1),
+                   std::clamp(text.y + 7, 0, raster::Height - 1));
+        }
+      texts_ = std::move(texts);
+    }
+    if (area.Empty()) return;
+    for (int y = area.y0; y <= area.y1; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * raster::Width;
+      std::memcpy(symbolFrame_.data() + at, frame_.data() + at, raster::Width);
+    }
+    for (const PictureText& text : texts_)
+      for (std::size_t i = 0; i < text.text.size(); ++i)
+        if (text.text[i] != '\0') raster::EraseGlyph(symbolFrame_.data(), GlyphX(text.x, i), text.y, text.text[i]);
     cells_.clear();
-    grid_->Update(frame_.data(), area, cells_);
+    grid_->Update(symbolFrame_.data(), area, cells_);
+    std::vector<PlacedText> placed = PlaceTexts(texts_, layout_.columns, layout_.rows);
+    if (placed != placed_) {
+      grid_->SetTexts(placed, cells_);
+      placed_ = std::move(placed);
+    }
+    std::sort(cells_.begin(), cells_.end());
+    cells_.erase(std::unique(cells_.begin(), cells_.end()), cells_.end());
     AppendCells(out, *grid_, cells_, pen_);
   }
 
@@ -180,6 +232,9 @@ class TerminalDisplay final : public Display {
   std::vector<std::uint8_t> frame_;  // the picture as last shown
   std::unique_ptr<SymbolGrid> grid_;
   std::vector<int> cells_;
+  std::vector<std::uint8_t> symbolFrame_;  // the picture as the symbols show it: no texts
+  std::vector<PictureText> texts_;         // standing in the picture as last drawn
+  std::vector<PlacedText> placed_;         // laid over the symbols
   Pen pen_;
   std::vector<std::uint8_t> rgb_, scaled_;
   bool drawn_ = false;
