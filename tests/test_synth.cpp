@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/window/SquareSynth.h"
-#include "platform/window/StreamClock.h"
+#include "platform/audio/SquareSynth.h"
+#include "platform/audio/StreamClock.h"
 
 using platform::audio::SquareSynth;
 using platform::audio::StreamClock;

@@ -12,7 +12,7 @@
 #include "platform/terminal/KeyDecoder.h"
 #include "platform/terminal/Terminal.h"
 #include "platform/termdisplay/TermDisplay.h"
-#include "platform/window/Audio.h"
+#include "platform/audio/Audio.h"
 #include "platform/window/Sdl.h"
 #include "platform/window/Window.h"
 
@@ -35,11 +35,12 @@ const DisplayDriver displayDrivers[] = {
     {"terminal", termdisplay::Open},
 };
 
+// The speakers start-up tries, in order.
+constexpr SpeakerDriver speakerDrivers[] = {audio::SdlSpeaker, audio::Silent};
+
 class RealMachine final : public Machine {
  public:
-  RealMachine() : decoder_(!terminal::InputIsTerminal()) {
-    audioOpen_ = audio::Open();
-  }
+  RealMachine() : decoder_(!terminal::InputIsTerminal()), speaker_(OpenSpeaker(speakerDrivers)) {}
 
   bool ConsoleClear() override {
     lastRow_ = 1;
@@ -105,13 +106,9 @@ class RealMachine final : public Machine {
             local.tm_hour,        local.tm_min,     local.tm_sec,  static_cast<int>(now.tv_nsec / 10000000)};
   }
 
-  void SpeakerOn(std::uint16_t hertz) override {
-    if (audioOpen_) audio::Tone(hertz);
-  }
+  void SpeakerOn(std::uint16_t hertz) override { speaker_.tone(hertz); }
 
-  void SpeakerOff() override {
-    if (audioOpen_) audio::Off();
-  }
+  void SpeakerOff() override { speaker_.off(); }
 
   std::unique_ptr<Display> OpenDisplay() override {
     for (const DisplayDriver& driver : displayDrivers) {
@@ -125,7 +122,7 @@ class RealMachine final : public Machine {
   [[noreturn]] void End(int exitCode) override {
     // The cleanup list: the terminal first, then sound, then the window.
     terminal::Restore();
-    if (audioOpen_) audio::Close();
+    speaker_.close();
     screen::Attach(nullptr);
     sdl::Stop();
     std::_Exit(exitCode);
@@ -141,11 +138,11 @@ class RealMachine final : public Machine {
   }
 
   void Suspend() {
-    if (audioOpen_) audio::Pause(true);
+    speaker_.suspend();
     if (Display* display = screen::Active()) display->Suspend();
     terminal::StopForSuspend();
     if (Display* display = screen::Active()) display->Resume();
-    if (audioOpen_) audio::Pause(false);
+    speaker_.resume();
   }
 
   void GatherInput() {
@@ -190,7 +187,7 @@ class RealMachine final : public Machine {
   std::vector<terminal::KeyEvent> events_;
   std::int64_t debtUs_ = 0;
   int lastRow_ = 1;
-  bool audioOpen_ = false;
+  const SpeakerDriver& speaker_;
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/window/StreamClock.h"
+#include "platform/audio/StreamClock.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/window/SquareSynth.h"
+#include "platform/audio/SquareSynth.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/window/Audio.h"
+#include "platform/audio/Audio.h"
 
 #include <SDL.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/window/Sdl.h"
-#include "platform/window/SquareSynth.h"
-#include "platform/window/StreamClock.h"
+#include "platform/audio/SquareSynth.h"
+#include "platform/audio/StreamClock.h"
 
 namespace platform::audio {
 namespace {
@@ -58,8 +58,8 @@ class Speaker {
     clock_ = StreamClock(sampleRate);
   }
 
-  // Async-signal-safe: only an atomic store.
-  void SetPaused(bool paused) { paused_.store(paused, std::memory_order_release); }
+  // The audio callback reads it on its own thread.
+  void SetSuspended(bool suspended) { suspended_.store(suspended, std::memory_order_release); }
 
   static void SDLCALL Callback(void* self, Uint8* stream, int bytes) {
     static_cast<Speaker*>(self)->Fill(reinterpret_cast<std::int16_t*>(stream),
@@ -68,9 +68,9 @@ class Speaker {
 
  private:
   void Fill(std::int16_t* out, std::size_t count) {
-    if (paused_.load(std::memory_order_acquire)) {
+    if (suspended_.load(std::memory_order_acquire)) {
       // The stream stands still: the tone resumes where it was, and the clock
-      // anchors afresh when the pause ends.
+      // anchors afresh on resuming.
       std::fill(out, out + count, std::int16_t{0});
       clock_.Restart();
       return;
@@ -88,7 +88,7 @@ class Speaker {
 
   std::mutex mutex_;
   std::deque<Event> queue_;
-  std::atomic<bool> paused_{false};
+  std::atomic<bool> suspended_{false};
   static_assert(std::atomic<bool>::is_always_lock_free);
 
   SquareSynth synth_;
@@ -129,17 +129,13 @@ bool Open() {
   return true;
 }
 
-void Tone(std::uint16_t hertz) {
-  if (speaker) speaker->Queue(hertz);
-}
+void Tone(std::uint16_t hertz) { speaker->Queue(hertz); }
 
-void Off() {
-  if (speaker) speaker->Queue(0);
-}
+void Off() { speaker->Queue(0); }
 
-void Pause(bool paused) {
-  if (speaker) speaker->SetPaused(paused);
-}
+void Suspend() { speaker->SetSuspended(true); }
+
+void Resume() { speaker->SetSuspended(false); }
 
 void Close() {
   if (device == 0) return;

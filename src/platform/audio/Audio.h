@@ -1,0 +1,32 @@
+#pragma once
+// The PC speaker on the sound card: an SDL2 audio stream playing a square wave.
+//
+// Each call is stamped with the monotonic time it was made and queued; the audio
+// callback places it on its own sample of the stream, a fixed latency after the
+// call, so tones, gaps and pitch changes keep the lengths the program gave them.
+
+#include <cstdint>
+
+#include "platform/audio/SpeakerDriver.h"
+
+namespace platform::audio {
+
+// False when there is no audio device (no sound card, no sound server).
+bool Open();
+
+// Hertz; 0 is the same as Off.
+void Tone(std::uint16_t hertz);
+void Off();
+
+// While suspended the stream plays silence and the tone keeps its place; the stream's
+// clock anchors afresh on resuming.
+void Suspend();
+void Resume();
+
+// Stops the stream and closes the device.
+void Close();
+
+// The speaker table's entry for this device.
+inline constexpr SpeakerDriver SdlSpeaker{"sdl", Open, Tone, Off, Suspend, Resume, Close};
+
+}  // namespace platform::audio

@@ -1,0 +1,40 @@
+#pragma once
+// A speaker driver: one kind of sound device playing the PC speaker's tones. A machine
+// keeps a table of them, tried in order at start-up until one opens; the table ends
+// with the silent driver, which opens anywhere, so the run goes on without sound.
+
+#include <cstdint>
+#include <span>
+
+namespace platform {
+
+struct SpeakerDriver {
+  const char* name;
+  // Called once at start-up. False when this kind of device cannot be had here; the
+  // other calls come only after it returned true.
+  bool (*open)();
+  // The speaker sounds `hertz` (1 to 65535) from now on; a new frequency while a tone
+  // sounds changes its pitch without a gap.
+  void (*tone)(std::uint16_t hertz);
+  // Silences the speaker.
+  void (*off)();
+  // Called when the program stops for Ctrl+Z and when it continues: meanwhile the
+  // device plays silence; on resuming, a tone that was sounding sounds again.
+  void (*suspend)();
+  void (*resume)();
+  // Called at program end: stops the sound and gives the device back.
+  void (*close)();
+};
+
+namespace audio {
+
+// The last entry of every speaker table: no device, and every call does nothing.
+inline constexpr SpeakerDriver Silent{
+    "silent", [] { return true; }, [](std::uint16_t) {}, [] {}, [] {}, [] {}, [] {}};
+
+}  // namespace audio
+
+// Opens the first driver of `drivers` that can be had here; the silent one when none.
+const SpeakerDriver& OpenSpeaker(std::span<const SpeakerDriver> drivers);
+
+}  // namespace platform
