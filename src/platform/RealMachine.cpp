@@ -1,33 +1,25 @@
 #include "platform/RealMachine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
-#include <vector>
 
 #include "platform/KeyBuffer.h"
+#include "platform/Monotonic.h"
 #include "platform/Screen.h"
-#include "platform/terminal/KeyDecoder.h"
+#include "platform/audio/Audio.h"
+#include "platform/terminal/Reader.h"
 #include "platform/terminal/Terminal.h"
 #include "platform/termdisplay/TermDisplay.h"
-#include "platform/audio/Audio.h"
 #include "platform/window/Sdl.h"
 #include "platform/window/Window.h"
 
 namespace platform {
 namespace {
 
-// How long a lone Esc waits for the rest of a sequence before it counts as the key.
-constexpr std::int64_t EscapeWaitUs = 30000;
 // The most oversleep carried into the next pause.
 constexpr std::int64_t MaxDebtUs = 100000;
-
-std::int64_t NowUs() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 // The displays graphics start tries, in order.
 const DisplayDriver displayDrivers[] = {
@@ -40,7 +32,7 @@ constexpr SpeakerDriver speakerDrivers[] = {audio::SdlSpeaker, audio::Silent};
 
 class RealMachine final : public Machine {
  public:
-  RealMachine() : decoder_(!terminal::InputIsTerminal()), speaker_(OpenSpeaker(speakerDrivers)) {}
+  RealMachine() : speaker_(OpenSpeaker(speakerDrivers)) {}
 
   bool ConsoleClear() override {
     lastRow_ = 1;
@@ -70,14 +62,14 @@ class RealMachine final : public Machine {
     return terminal::Write(terminal::OutputIsTerminal() ? "\r\n" : "\n");
   }
 
-  std::uint64_t NowMs() override { return static_cast<std::uint64_t>(NowUs() / 1000); }
+  std::uint64_t NowMs() override { return static_cast<std::uint64_t>(MonotonicUs() / 1000); }
 
   void Pause(std::uint16_t milliseconds) override {
-    const std::int64_t start = NowUs();
+    const std::int64_t start = MonotonicUs();
     const std::int64_t target = start + std::int64_t{milliseconds} * 1000 - debtUs_;
     for (;;) {
       Service();
-      const std::int64_t now = NowUs();
+      const std::int64_t now = MonotonicUs();
       if (now >= target) {
         debtUs_ = std::min(now - target, MaxDebtUs);
         return;
@@ -133,7 +125,7 @@ class RealMachine final : public Machine {
   void Service() {
     if (const int signal = terminal::EndingSignal()) End(128 + signal);
     if (terminal::SuspendRequested()) Suspend();
-    GatherInput();
+    terminal::ReadKeys();
     screen::Service(NowMs());
   }
 
@@ -145,28 +137,6 @@ class RealMachine final : public Machine {
     speaker_.resume();
   }
 
-  void GatherInput() {
-    std::uint8_t bytes[512];
-    for (;;) {
-      const std::size_t got = terminal::ReadInput(bytes, sizeof bytes);
-      if (got == 0) break;
-      for (std::size_t i = 0; i < got; ++i) decoder_.Feed(bytes[i], events_);
-      if (got < sizeof bytes) break;
-    }
-    if (decoder_.Pending()) {
-      // The rest of a sequence is on its way, or this was a lone Esc.
-      terminal::WaitForInput(EscapeWaitUs);
-      const std::size_t got = terminal::ReadInput(bytes, sizeof bytes);
-      for (std::size_t i = 0; i < got; ++i) decoder_.Feed(bytes[i], events_);
-      if (got == 0) decoder_.Flush(events_);
-    }
-    for (const terminal::KeyEvent& event : events_) {
-      if (event.kind == terminal::KeyEvent::Kind::Code) keys::Push(event.value);
-      else if (event.kind == terminal::KeyEvent::Kind::Scan) keys::PushScan(event.value);
-    }
-    events_.clear();
-  }
-
   // Sleeps up to `limitUs` (negative: no limit), waking for input, signals, the
   // display's events and its next frame.
   void Sleep(std::int64_t limitUs) {
@@ -176,15 +146,13 @@ class RealMachine final : public Machine {
       if (display->MaxSleepMs() >= 0) cap(std::int64_t{display->MaxSleepMs()} * 1000);
       const std::uint64_t next = screen::NextFrameMs();
       if (next != UINT64_MAX) {
-        const std::int64_t untilFrame = static_cast<std::int64_t>(next) * 1000 - NowUs();
+        const std::int64_t untilFrame = static_cast<std::int64_t>(next) * 1000 - MonotonicUs();
         cap(std::max<std::int64_t>(untilFrame, 0));
       }
     }
     terminal::WaitForInput(wait);
   }
 
-  terminal::KeyDecoder decoder_;
-  std::vector<terminal::KeyEvent> events_;
   std::int64_t debtUs_ = 0;
   int lastRow_ = 1;
   const SpeakerDriver& speaker_;

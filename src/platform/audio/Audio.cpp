@@ -4,15 +4,15 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-#include "platform/window/Sdl.h"
+#include "platform/Monotonic.h"
 #include "platform/audio/SquareSynth.h"
 #include "platform/audio/StreamClock.h"
+#include "platform/window/Sdl.h"
 
 namespace platform::audio {
 namespace {
@@ -24,12 +24,6 @@ constexpr Uint16 WantedSamples = 384;
 // A stalled device must not let the queue grow without end: past this the oldest
 // events are dropped (the newest say what the speaker does now).
 constexpr std::size_t MaxQueued = 1024;
-
-std::int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 struct Event {
   std::int64_t atNs;
@@ -45,7 +39,7 @@ class Speaker {
   }
 
   void Queue(std::uint16_t hertz) {
-    const Event event{NowNs(), hertz};
+    const Event event{MonotonicNs(), hertz};
     std::lock_guard lock(mutex_);
     if (queue_.size() >= MaxQueued) queue_.pop_front();
     queue_.push_back(event);
@@ -75,7 +69,7 @@ class Speaker {
       clock_.Restart();
       return;
     }
-    const std::int64_t now = NowNs();
+    const std::int64_t now = MonotonicNs();
     {
       std::lock_guard lock(mutex_);
       taken_.assign(queue_.begin(), queue_.end());

@@ -4,13 +4,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string_view>
-#include <vector>
 
-#include "platform/KeyBuffer.h"
-#include "platform/terminal/KeyDecoder.h"
+#include "platform/terminal/Reader.h"
 #include "platform/terminal/Terminal.h"
 
 namespace platform::termdisplay {
@@ -27,11 +24,6 @@ winsize DriverSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) size = {};
   return size;
-}
-
-std::int64_t NowUs() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 // GLib (under libchafa) reports through its log; nothing of it may reach the terminal.
@@ -72,41 +64,7 @@ Answers Ask(bool askGraphics, bool askSizes) {
   if (askSizes) query += "\x1b[16t\x1b[14t";
   query += "\x1b[c";
   if (!terminal::Write(query)) return {};
-
-  terminal::KeyDecoder decoder;
-  std::vector<terminal::KeyEvent> events;
-  std::vector<std::string> replies;
-  const std::int64_t deadline = NowUs() + AnswerWaitUs;
-  bool answered = false;
-  while (!answered && !terminal::InputEnded()) {
-    const std::int64_t left = deadline - NowUs();
-    if (left <= 0) break;
-    terminal::WaitForInput(left);
-    std::uint8_t bytes[256];
-    for (std::size_t got; (got = terminal::ReadInput(bytes, sizeof bytes)) > 0;) {
-      for (std::size_t i = 0; i < got; ++i) decoder.Feed(bytes[i], events);
-    }
-    for (terminal::KeyEvent& event : events) {
-      switch (event.kind) {
-        case terminal::KeyEvent::Kind::Code: keys::Push(event.value); break;
-        case terminal::KeyEvent::Kind::Scan: keys::PushScan(event.value); break;
-        case terminal::KeyEvent::Kind::Reply:
-          if (IsDeviceAttributes(event.reply)) answered = true;
-          replies.push_back(std::move(event.reply));
-          break;
-      }
-    }
-    events.clear();
-  }
-  // A key whose sequence was cut off by the end of the wait: what came of it counts.
-  if (decoder.Pending()) {
-    decoder.Flush(events);
-    for (const terminal::KeyEvent& event : events) {
-      if (event.kind == terminal::KeyEvent::Kind::Code) keys::Push(event.value);
-      else if (event.kind == terminal::KeyEvent::Kind::Scan) keys::PushScan(event.value);
-    }
-  }
-  return ReadAnswers(replies);
+  return ReadAnswers(terminal::AwaitReplies(IsDeviceAttributes, AnswerWaitUs));
 }
 
 bool DriverKnowsPixels() {

@@ -1,0 +1,24 @@
+#pragma once
+// The one reader of the terminal's input. It owns the key decoder: the keys it decodes
+// go into the keyboard buffer, the terminal's replies to queries go to whoever waits
+// for them (and are dropped when no one does). A sequence cut off at the end of one
+// read is continued by the next.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::terminal {
+
+// Called by the real machine whenever the program gives the platform time: reads what
+// the terminal has sent, without waiting, except that a lone Esc waits 30 ms for the
+// rest of its sequence before it counts as the Esc key.
+void ReadKeys();
+
+// Called right after a query is written: reads until a reply that `isLast` accepts has
+// come, or `waitUs` microseconds have passed, or the input has ended. Keys typed
+// meanwhile go into the keyboard buffer. Returns the replies that came, in order.
+std::vector<std::string> AwaitReplies(bool (*isLast)(std::string_view reply), std::int64_t waitUs);
+
+}  // namespace platform::terminal
