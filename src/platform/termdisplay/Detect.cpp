@@ -2,21 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/terminal/KeyDecoder.h"
+
 namespace platform::termdisplay {
 namespace {
-
-// The numbers of a parameter list "a;b;c" (an empty or odd part reads as 0).
-std::vector<int> Numbers(std::string_view text) {
-  std::vector<int> values(1, 0);
-  for (char c : text) {
-    if (c == ';') {
-      values.push_back(0);
-    } else if (c >= '0' && c <= '9') {
-      if (values.back() < 1000000) values.back() = values.back() * 10 + (c - '0');
-    }
-  }
-  return values;
-}
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -44,7 +33,7 @@ Answers ReadAnswers(const std::vector<std::string>& replies) {
     const std::string_view text(reply);
     if (IsDeviceAttributes(text)) {
       answers.deviceAttributes = true;
-      const std::vector<int> attributes = Numbers(text.substr(3, text.size() - 4));
+      const std::vector<int> attributes = terminal::Parameters(text.substr(3, text.size() - 4));
       // The first number is the terminal's class, the rest its features.
       for (std::size_t i = 1; i < attributes.size(); ++i) {
         if (attributes[i] == 4) answers.sixel = true;
@@ -63,7 +52,7 @@ Answers ReadAnswers(const std::vector<std::string>& replies) {
       }
       if (ours && StartsWith(message, "OK")) answers.kitty = true;
     } else if (StartsWith(text, "\x1b[") && EndsWith(text, "t")) {
-      const std::vector<int> values = Numbers(text.substr(2, text.size() - 3));
+      const std::vector<int> values = terminal::Parameters(text.substr(2, text.size() - 3));
       if (values.size() != 3 || values[1] <= 0 || values[2] <= 0) continue;
       if (values[0] == 6) {
         answers.cellHeight = values[1];

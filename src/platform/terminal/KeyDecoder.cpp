@@ -30,6 +30,20 @@ std::uint8_t FunctionKey(int index, Modifier modifier) { return input::FunctionS
 
 int AltKey(std::uint8_t byte) { return input::AltScan(static_cast<char>(byte)); }
 
+bool CursorFinal(std::uint8_t final, PadKey& key) {
+  switch (final) {
+    case 'A': key = PadKey::Up; return true;
+    case 'B': key = PadKey::Down; return true;
+    case 'C': key = PadKey::Right; return true;
+    case 'D': key = PadKey::Left; return true;
+    case 'H': key = PadKey::Home; return true;
+    case 'F': key = PadKey::End; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 std::vector<int> Parameters(std::string_view text) {
   std::vector<int> values;
   std::size_t start = 0;
@@ -47,20 +61,6 @@ std::vector<int> Parameters(std::string_view text) {
   }
   return values;
 }
-
-bool CursorFinal(std::uint8_t final, PadKey& key) {
-  switch (final) {
-    case 'A': key = PadKey::Up; return true;
-    case 'B': key = PadKey::Down; return true;
-    case 'C': key = PadKey::Right; return true;
-    case 'D': key = PadKey::Left; return true;
-    case 'H': key = PadKey::Home; return true;
-    case 'F': key = PadKey::End; return true;
-    default: return false;
-  }
-}
-
-}  // namespace
 
 void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& out) {
   switch (state_) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform::terminal {
@@ -49,5 +50,9 @@ class KeyDecoder {
   State state_ = State::Ground;
   std::string sequence_;  // the sequence so far, from its Esc
 };
+
+// The numbers of a sequence's parameter list "a;b;c": a part reads as its leading
+// digits, an empty one as 0. Used for keys and for the terminal's replies alike.
+std::vector<int> Parameters(std::string_view text);
 
 }  // namespace platform::terminal
