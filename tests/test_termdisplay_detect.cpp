@@ -1,12 +1,13 @@
 // The terminal display's choice of mode from the environment and the terminal's
-// answers, and where the picture goes on the terminal.
+// answers (the modes tried in the display table's order), and where the picture goes
+// on the terminal.
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "platform/termdisplay/Detect.h"
 #include "platform/termdisplay/Layout.h"
 
@@ -14,26 +15,14 @@ using namespace platform::termdisplay;
 
 namespace {
 
-// A test's name from its case's description.
-template <class Case>
-std::string CaseName(const testing::TestParamInfo<Case>& param) {
-  std::string name;
-  for (const char* p = param.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-  return name;
-}
-
 // What a terminal of 256 colours, a foot, a kitty and a Linux console say of themselves.
-Environment Xterm256() { return {false, false, false, true, true, ""}; }
-Environment Foot() { return {false, false, true, false, true, ""}; }
-Environment KittyTerm() { return {true, true, false, true, true, ""}; }
-Environment Console() { return {false, false, false, false, false, "", false, true}; }
+Environment Xterm256() { return {false, false, false, true, true}; }
+Environment Foot() { return {false, false, true, false, true}; }
+Environment KittyTerm() { return {true, true, false, true, true}; }
+Environment Console() { return {false, false, false, false, false, false, true}; }
 // The same, seen from inside tmux or GNU screen.
 Environment Inside(Environment environment) {
   environment.multiplexer = true;
-  return environment;
-}
-Environment Forced(Environment environment, const char* mode) {
-  environment.forced = mode;
   return environment;
 }
 
@@ -74,28 +63,26 @@ const ChoiceCase ChoiceCases[] = {
     {"a multiplexer that shows sixels says so", Inside(Xterm256()), {VtSixels}, {Mode::Sixel, Colors::True, false}},
     {"a sixel terminal's name, but it answers without 4", Foot(), {VtPlain},
      {Mode::Symbols, Colors::Indexed256, false}},
-    {"forced symbols in kitty", Forced(KittyTerm(), "symbols"), {KittyOk, VtPlain},
-     {Mode::Symbols, Colors::True, true}},
-    {"forced sixels with no answer", Forced(Xterm256(), "sixel"), {}, {Mode::Sixel, Colors::True, false}},
-    {"forced kitty", Forced(Console(), "kitty"), {VtPlain}, {Mode::Kitty, Colors::Indexed16, false, Blocks::Quarters}},
-    {"xterm, its fonts without sextants: quarter blocks", [] {
-       Environment xterm = Xterm256();
-       xterm.xterm = true;
-       return xterm;
-     }(), {VtPlain}, {Mode::Symbols, Colors::True, false, Blocks::Quarters}},
-    {"forced quarters where sextants would do", Forced(Xterm256(), "quarters"), {KittyOk, VtSixels},
-     {Mode::Symbols, Colors::True, false, Blocks::Quarters}},
-    {"an unknown forced mode is ignored", Forced(Xterm256(), "ascii"), {VtSixels},
-     {Mode::Sixel, Colors::True, false}},
     {"size reports among the answers change nothing", Xterm256(), {"\x1b[6;16;8t", "\x1b[4;400;640t", VtSixels},
      {Mode::Sixel, Colors::True, false}},
 };
 
 class ChoiceTable : public testing::TestWithParam<ChoiceCase> {};
 
+// The display table's terminal entries, in its order.
+constexpr Mode TableOrder[] = {Mode::Kitty, Mode::Sixel, Mode::Symbols};
+
 TEST_P(ChoiceTable, ChoosesTheMode) {
   const ChoiceCase& c = GetParam();
-  const Choice got = Choose(c.environment, ReadAnswers(c.replies));
+  const Answers answers = ReadAnswers(c.replies);
+  Mode first = Mode::Symbols;
+  for (Mode mode : TableOrder) {
+    if (Takes(mode, c.environment, answers)) {
+      first = mode;
+      break;
+    }
+  }
+  const Choice got = Configure(first, c.environment);
   EXPECT_EQ(got.mode, c.expected.mode);
   EXPECT_EQ(got.colors, c.expected.colors);
   EXPECT_EQ(got.frameEdits, c.expected.frameEdits);

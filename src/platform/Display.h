@@ -1,9 +1,12 @@
 #pragma once
-// A display shows the framebuffer: the SDL2 window, or the terminal itself. One is
-// chosen at graphics start from a table of drivers tried in order.
+// A display shows the framebuffer: the SDL2 window, or the terminal itself in one of
+// its modes. One is chosen at graphics start from a table of drivers tried in order;
+// the user may name one.
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string_view>
 
 #include "platform/raster/Framebuffer.h"
 
@@ -41,8 +44,16 @@ class Display {
 
 struct DisplayDriver {
   const char* name;
-  // Returns the display, or nullptr when this kind cannot be had here.
-  std::unique_ptr<Display> (*open)();
+  // Returns the display, or nullptr when this kind cannot be had here. `named`: the
+  // user asked for this one by name, and it opens wherever it can work at all, even
+  // where the usual order would pass it by (a terminal mode the terminal did not
+  // report).
+  std::unique_ptr<Display> (*open)(bool named);
 };
+
+// Opens the display of `drivers` that `wanted` names, if there is one and it can be
+// had here; otherwise the first that can be had, in the table's order. nullptr when
+// none can.
+std::unique_ptr<Display> OpenDisplay(std::span<const DisplayDriver> drivers, std::string_view wanted);
 
 }  // namespace platform

@@ -21,10 +21,14 @@ namespace {
 // The most oversleep carried into the next pause.
 constexpr std::int64_t MaxDebtUs = 100000;
 
-// The displays graphics start tries, in order.
-const DisplayDriver displayDrivers[] = {
+// The displays graphics start tries, in order; RADARSCOPE_DISPLAY names one to try
+// first.
+constexpr DisplayDriver displayDrivers[] = {
     {"window", window::Open},
-    {"terminal", termdisplay::Open},
+    {"kitty", termdisplay::OpenKitty},
+    {"sixel", termdisplay::OpenSixel},
+    {"symbols", termdisplay::OpenSymbols},
+    {"quarters", termdisplay::OpenQuarters},
 };
 
 // The speakers start-up tries, in order.
@@ -103,10 +107,8 @@ class RealMachine final : public Machine {
   void SpeakerOff() override { speaker_.off(); }
 
   std::unique_ptr<Display> OpenDisplay() override {
-    for (const DisplayDriver& driver : displayDrivers) {
-      if (std::unique_ptr<Display> display = driver.open()) return display;
-    }
-    return nullptr;
+    const char* wanted = std::getenv("RADARSCOPE_DISPLAY");
+    return platform::OpenDisplay(displayDrivers, wanted ? wanted : "");
   }
 
   void* Allocate(std::uint16_t bytes) override { return std::calloc(bytes, 1); }

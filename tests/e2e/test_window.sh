@@ -4,7 +4,8 @@
 # machine draws (outside the beam's disc), the last message included, and has the
 # build's 64 × 64 icon; inside the disc a beam of at most about ten degrees at codes 0
 # and 1, and on a day without the show nothing of the target; "q" in the terminal or
-# the window ends with 0, Ctrl+C with 255, the terminal left as it was.
+# the window ends with 0, Ctrl+C with 255, the terminal left as it was; a terminal
+# mode named in RADARSCOPE_DISPLAY is used even with the window to be had.
 source "$(dirname "$0")/lib.sh"
 FRAME_TOOL=$(realpath "$2")
 # libfaketime preloaded (not through the faketime wrapper, which a Ctrl+C would end
@@ -114,4 +115,18 @@ window_id >/dev/null
 sleep 1
 kill "$doomed"
 expect_exit 1 10
+
+# A terminal mode named in RADARSCOPE_DISPLAY wins over the window.
+start_run "DISPLAY=:$DISPLAY_NUM" RADARSCOPE_DISPLAY=symbols SDL_AUDIODRIVER=dummy
+wait_for "Enter authorization code now"
+keys 1 Enter
+shown=no
+for _ in $(seq 100); do
+  tmux -L "$SOCKET" capture-pane -e -p | grep -q '85;85;255' && { shown=yes; break; }
+  sleep 0.1
+done
+[ "$shown" = yes ] || fail "RADARSCOPE_DISPLAY=symbols: no picture in the terminal"
+xdotool search --name '^radarscope$' >/dev/null 2>&1 && fail "RADARSCOPE_DISPLAY=symbols: a window opened"
+keys q
+expect_exit 0
 echo "window end-to-end: ok"

@@ -66,35 +66,31 @@ Answers ReadAnswers(const std::vector<std::string>& replies) {
   return answers;
 }
 
-Choice Choose(const Environment& environment, const Answers& answers) {
+bool Takes(Mode mode, const Environment& environment, const Answers& answers) {
+  switch (mode) {
+    // Without answers, inside a multiplexer the names are the outer terminal's, and
+    // only symbols are sure to show.
+    case Mode::Kitty:
+      return answers.kitty || (!answers.deviceAttributes && !environment.multiplexer &&
+                               (environment.kitty || environment.kittyItself));
+    case Mode::Sixel:
+      return answers.deviceAttributes ? answers.sixel : !environment.multiplexer && environment.sixel;
+    case Mode::Symbols:
+      return true;
+  }
+  return false;
+}
+
+Choice Configure(Mode mode, const Environment& environment) {
   Choice choice;
+  choice.mode = mode;
   choice.colors = environment.trueColor  ? Colors::True
                   : environment.color256 ? Colors::Indexed256
                                          : Colors::Indexed16;
   choice.frameEdits = environment.kittyItself;
   // The console's font has no room for the sextants; xterm draws with fonts, and its
   // usual ones lack them. Other terminals of today draw them themselves.
-  choice.blocks = environment.linuxConsole || environment.xterm || environment.forced == "quarters" ? Blocks::Quarters
-                                                                                                    : Blocks::Sextants;
-  if (environment.forced == "kitty") {
-    choice.mode = Mode::Kitty;
-  } else if (environment.forced == "sixel") {
-    choice.mode = Mode::Sixel;
-  } else if (environment.forced == "symbols" || environment.forced == "quarters") {
-    choice.mode = Mode::Symbols;
-  } else if (answers.kitty) {
-    choice.mode = Mode::Kitty;
-  } else if (answers.deviceAttributes) {
-    choice.mode = answers.sixel ? Mode::Sixel : Mode::Symbols;
-  } else if (environment.multiplexer) {
-    choice.mode = Mode::Symbols;
-  } else if (environment.kitty || environment.kittyItself) {
-    choice.mode = Mode::Kitty;
-  } else if (environment.sixel) {
-    choice.mode = Mode::Sixel;
-  } else {
-    choice.mode = Mode::Symbols;
-  }
+  choice.blocks = environment.linuxConsole || environment.xterm ? Blocks::Quarters : Blocks::Sextants;
   return choice;
 }
 

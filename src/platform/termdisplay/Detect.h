@@ -1,7 +1,7 @@
 #pragma once
-// Which way the terminal shows the picture, decided from what the environment says
-// about the terminal and what the terminal answered to our queries. Pure: the facts
-// are gathered by Probe.h.
+// Whether the terminal can show the picture in a mode, and how, decided from what the
+// environment says about the terminal and what the terminal answered to our queries.
+// Pure: the facts are gathered by Probe.h.
 
 #include <string>
 #include <string_view>
@@ -28,7 +28,6 @@ struct Environment {
   bool sixel = false;
   bool trueColor = false;
   bool color256 = false;
-  std::string forced;       // RADARSCOPE_DISPLAY: "kitty", "sixel", "symbols", "quarters" or empty
   // Inside tmux or GNU screen (TMUX or STY set, or TERM of their kind): the names
   // above may be the outer terminal's, and the multiplexer acts on what it is sent.
   bool multiplexer = false;
@@ -68,10 +67,15 @@ struct Choice {
   bool operator==(const Choice&) const = default;
 };
 
-// The best way to show the picture. A terminal that answered the device attributes
-// is judged by its answers (a multiplexer in between answers for itself); one that did
+// Whether the terminal takes `mode`. A terminal that answered the device attributes is
+// judged by its answers (a multiplexer in between answers for itself); one that did
 // not answer in time, or could not be asked, by the environment alone, where inside
-// a multiplexer only symbols are sure to show.
-Choice Choose(const Environment& environment, const Answers& answers);
+// a multiplexer only symbols are sure to show. Symbols every terminal takes. The display table tries the modes in the order kitty, sixel,
+// symbols: the first one taken is the best.
+bool Takes(Mode mode, const Environment& environment, const Answers& answers);
+
+// How the picture is drawn in `mode` on this terminal: its colours, and whether kitty
+// takes frame edits.
+Choice Configure(Mode mode, const Environment& environment);
 
 }  // namespace platform::termdisplay

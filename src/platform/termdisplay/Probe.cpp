@@ -51,7 +51,6 @@ Environment ReadEnvironment() {
   const std::string_view colorTerm = Variable("COLORTERM");
   if (colorTerm == "truecolor" || colorTerm == "24bit") environment.trueColor = true;
   environment.kittyItself = Variable("TERM") == "xterm-kitty" || !Variable("KITTY_WINDOW_ID").empty();
-  environment.forced = std::string(Variable("RADARSCOPE_DISPLAY"));
   environment.multiplexer = !Variable("TMUX").empty() || !Variable("STY").empty() || MultiplexerTerm(Variable("TERM"));
   environment.linuxConsole = Variable("TERM") == "linux";
   environment.xterm = !Variable("XTERM_VERSION").empty();

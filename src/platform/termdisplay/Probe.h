@@ -1,6 +1,6 @@
 #pragma once
 // Gathers the facts the terminal display is chosen by: the environment (TERM,
-// COLORTERM, libchafa's terminal database, RADARSCOPE_DISPLAY), the terminal's answers
+// COLORTERM, libchafa's terminal database), the terminal's answers
 // to our queries, and its size.
 
 #include "platform/termdisplay/Detect.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ constexpr int FramesASecond = 30;
 // A kitty-protocol terminal without frame edits takes the whole picture every frame:
 // fewer of them keep the stream near what the others cost.
 constexpr int WholeFramesASecond = 6;
+
+struct Probed {
+  Environment environment;
+  Answers answers;
+};
 
 class TerminalDisplay final : public Display {
  public:
@@ -242,13 +248,30 @@ class TerminalDisplay final : public Display {
   bool suspended_ = false;
 };
 
+// What the terminal said of itself: asked once a run, by the first terminal entry of
+// the display table that is tried. Empty when the terminal cannot be a display.
+const std::optional<Probed>& Probe() {
+  static const std::optional<Probed> probed = []() -> std::optional<Probed> {
+    if (!TerminalUsable()) return std::nullopt;
+    Environment environment = ReadEnvironment();
+    return Probed{environment, Ask(MayAskGraphics(environment), !DriverKnowsPixels())};
+  }();
+  return probed;
+}
+
+std::unique_ptr<Display> Open(Mode mode, bool named, bool quarters = false) {
+  const std::optional<Probed>& probed = Probe();
+  if (!probed || (!named && !Takes(mode, probed->environment, probed->answers))) return nullptr;
+  Choice choice = Configure(mode, probed->environment);
+  if (quarters) choice.blocks = Blocks::Quarters;
+  return std::make_unique<TerminalDisplay>(choice, ReadSize(probed->answers));
+}
+
 }  // namespace
 
-std::unique_ptr<Display> Open() {
-  if (!TerminalUsable()) return nullptr;
-  const Environment environment = ReadEnvironment();
-  const Answers answers = Ask(MayAskGraphics(environment), !DriverKnowsPixels());
-  return std::make_unique<TerminalDisplay>(Choose(environment, answers), ReadSize(answers));
-}
+std::unique_ptr<Display> OpenKitty(bool named) { return Open(Mode::Kitty, named); }
+std::unique_ptr<Display> OpenSixel(bool named) { return Open(Mode::Sixel, named); }
+std::unique_ptr<Display> OpenSymbols(bool named) { return Open(Mode::Symbols, named); }
+std::unique_ptr<Display> OpenQuarters(bool named) { return Open(Mode::Symbols, named, true); }
 
 }  // namespace platform::termdisplay

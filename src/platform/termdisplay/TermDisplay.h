@@ -12,9 +12,15 @@
 
 namespace platform::termdisplay {
 
-// Called by graphics start (the terminal entry of the display table, after the
-// window). nullptr unless standard output is a terminal and TERM is set and not
-// "dumb". Asks the terminal what it can do, waiting 100 ms at most.
-std::unique_ptr<Display> Open();
+// The display table's terminal entries, one for each mode. nullptr unless standard
+// output is a terminal and TERM is set and not "dumb", and (unless `named`) the
+// terminal takes the mode. The first one tried asks the terminal what it can do,
+// waiting 100 ms at most; the others go by the same answers.
+std::unique_ptr<Display> OpenKitty(bool named);
+std::unique_ptr<Display> OpenSixel(bool named);
+std::unique_ptr<Display> OpenSymbols(bool named);
+// Symbols in quarter blocks wherever the terminal is: after symbols in the table, so
+// only when named.
+std::unique_ptr<Display> OpenQuarters(bool named);
 
 }  // namespace platform::termdisplay

@@ -319,7 +319,7 @@ void WindowDisplay::ReadRefreshRate() {
 
 void SetIcon(const IconPicture& icon) { Icon() = icon; }
 
-std::unique_ptr<Display> Open() {
+std::unique_ptr<Display> Open(bool /*named*/) {
   if (!DisplayNamed()) return nullptr;
   // Xlib, Wayland and GL print their complaints straight to stderr.
   sdl::QuietStderr quiet;

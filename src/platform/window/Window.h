@@ -14,6 +14,7 @@ namespace platform::window {
 // Called by graphics start (the window entry of the display table). nullptr when no
 // graphical display can be had: neither DISPLAY nor WAYLAND_DISPLAY is set, SDL video
 // cannot start, or SDL could only start a display no one sees (offscreen, dummy).
-std::unique_ptr<Display> Open();
+// Named or not, the same.
+std::unique_ptr<Display> Open(bool named);
 
 }  // namespace platform::window
