@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/raster/Framebuffer.h"
+#include "platform/raster/Rgb.h"
 #include "platform/termdisplay/Kitty.h"
 #include "platform/termdisplay/Sixel.h"
 #include "Inflate.h"
@@ -79,9 +80,8 @@ Rgb DecodeSixel(const std::string& sixel, const std::string& name) {
 // channel is within the sixel's precision (percent: 255 / 100 / 2, rounded up).
 int IndexOf(const unsigned char* rgb) {
   for (int i = 0; i < 16; ++i) {
-    const std::uint32_t c = raster::Palette[static_cast<std::size_t>(i)];
-    const int channels[3] = {static_cast<int>(c >> 16 & 255), static_cast<int>(c >> 8 & 255),
-                             static_cast<int>(c & 255)};
+    const raster::Rgb c = raster::RgbOf(static_cast<std::uint8_t>(i));
+    const int channels[3] = {c.r, c.g, c.b};
     bool near = true;
     for (int k = 0; k < 3; ++k) near = near && std::abs(rgb[k] - channels[k]) <= 2;
     if (near) return i;
@@ -202,10 +202,7 @@ std::vector<std::uint8_t> Noise(int width, int height) {
   std::uint32_t state = 12345;
   for (std::size_t i = 0; i < rgb.size(); i += 3) {
     state = state * 1103515245u + 12345u;
-    const std::uint32_t c = raster::Palette[(state >> 16) & 15];
-    rgb[i] = static_cast<std::uint8_t>(c >> 16);
-    rgb[i + 1] = static_cast<std::uint8_t>(c >> 8);
-    rgb[i + 2] = static_cast<std::uint8_t>(c);
+    raster::PutRgb(&rgb[i], static_cast<std::uint8_t>(state >> 16));
   }
   return rgb;
 }
@@ -255,9 +252,8 @@ TEST(KittyWriter, AFrameEditIsTheRectanglesPixels) {
   const Picture picture;
   std::vector<std::uint8_t> rgb;
   for (std::uint8_t index : picture.pixels) {
-    const std::uint32_t c = raster::Palette[index];
-    rgb.insert(rgb.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
-                           static_cast<std::uint8_t>(c)});
+    const raster::Rgb c = raster::RgbOf(index);
+    rgb.insert(rgb.end(), {c.r, c.g, c.b});
   }
   std::string out, outside;
   AppendKittyFrameEdit(out, 77, 300, 41, rgb.data(), Picture::W, Picture::H);

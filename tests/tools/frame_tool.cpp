@@ -21,6 +21,7 @@
 #include "Program.h"
 #include "platform/Screen.h"
 #include "platform/raster/Framebuffer.h"
+#include "platform/raster/Rgb.h"
 #include "platform/sim/SimMachine.h"
 #include "radar/RunState.h"
 
@@ -63,8 +64,8 @@ int Render(const std::string& date, const std::string& time, const std::string& 
   file << "P6\n" << raster::Width << " " << raster::Height << "\n255\n";
   for (int y = 0; y < raster::Height; ++y)
     for (int x = 0; x < raster::Width; ++x) {
-      const std::uint32_t c = raster::Palette[fb.At(x, y)];
-      file.put(static_cast<char>(c >> 16)).put(static_cast<char>(c >> 8)).put(static_cast<char>(c));
+      const raster::Rgb c = raster::RgbOf(fb.At(x, y));
+      file.put(static_cast<char>(c.r)).put(static_cast<char>(c.g)).put(static_cast<char>(c.b));
     }
   return file ? 0 : 2;
 }

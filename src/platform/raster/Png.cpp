@@ -9,6 +9,7 @@
 
 #include "platform/codec/Zlib.h"
 #include "platform/raster/Framebuffer.h"
+#include "platform/raster/Rgb.h"
 
 namespace raster {
 namespace {
@@ -79,12 +80,8 @@ bool WritePng(const std::string& path, const std::uint8_t* indices, int width, i
   for (int y = 0; y < height; ++y) {
     Bytes line{0};
     for (int x = 0; x < width; ++x) {
-      const std::uint32_t rgb = Palette[indices[static_cast<std::size_t>(y) * width + x] & 15];
-      for (int i = 0; i < scale; ++i) {
-        line.push_back(static_cast<std::uint8_t>(rgb >> 16));
-        line.push_back(static_cast<std::uint8_t>(rgb >> 8));
-        line.push_back(static_cast<std::uint8_t>(rgb));
-      }
+      const Rgb rgb = RgbOf(indices[static_cast<std::size_t>(y) * width + x]);
+      for (int i = 0; i < scale; ++i) line.insert(line.end(), {rgb.r, rgb.g, rgb.b});
     }
     for (int i = 0; i < scale; ++i) raw.insert(raw.end(), line.begin(), line.end());
   }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/raster/Framebuffer.h"
+#include "platform/raster/Rgb.h"
 
 namespace platform::termdisplay {
 namespace {
@@ -39,10 +39,8 @@ bool AppendSixel(std::string& out, const std::uint8_t* pixels, int width, int he
       const std::uint8_t color = row[x] & 15;
       if (slot[color] < 0) {
         slot[color] = static_cast<int>(palette.size() / 3);
-        const std::uint32_t rgb = raster::Palette[color];
-        palette.push_back(static_cast<unsigned char>(rgb >> 16));
-        palette.push_back(static_cast<unsigned char>(rgb >> 8));
-        palette.push_back(static_cast<unsigned char>(rgb));
+        const raster::Rgb rgb = raster::RgbOf(color);
+        palette.insert(palette.end(), {rgb.r, rgb.g, rgb.b});
       }
       compact[at++] = static_cast<std::uint8_t>(slot[color]);
     }

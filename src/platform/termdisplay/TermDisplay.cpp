@@ -8,6 +8,7 @@
 
 #include "platform/Screen.h"
 #include "platform/raster/TextLog.h"
+#include "platform/raster/Rgb.h"
 #include "platform/terminal/Terminal.h"
 #include "platform/termdisplay/Kitty.h"
 #include "platform/termdisplay/Layout.h"
@@ -130,15 +131,10 @@ class TerminalDisplay final : public Display {
   const std::uint8_t* Rgb(const raster::Rect& shown) {
     const int w = shown.x1 - shown.x0 + 1, h = shown.y1 - shown.y0 + 1;
     rgb_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
-    std::size_t at = 0;
+    std::uint8_t* out = rgb_.data();
     for (int y = shown.y0; y <= shown.y1; ++y) {
       const std::uint8_t* row = frame_.data() + static_cast<std::size_t>(y * layout_.scale) * raster::Width;
-      for (int x = shown.x0; x <= shown.x1; ++x) {
-        const std::uint32_t c = raster::Palette[row[x * layout_.scale] & 15];
-        rgb_[at++] = static_cast<std::uint8_t>(c >> 16);
-        rgb_[at++] = static_cast<std::uint8_t>(c >> 8);
-        rgb_[at++] = static_cast<std::uint8_t>(c);
-      }
+      for (int x = shown.x0; x <= shown.x1; ++x) out = raster::PutRgb(out, row[x * layout_.scale]);
     }
     return rgb_.data();
   }

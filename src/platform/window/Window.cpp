@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/KeyBuffer.h"
+#include "platform/raster/Rgb.h"
 #include "platform/window/Icon.h"
 #include "platform/window/Layout.h"
 #include "platform/window/Sdl.h"
@@ -187,9 +188,8 @@ void WindowDisplay::Draw(const raster::Rect& area, bool whole) {
   const Box box = PictureBox(surface->w, surface->h);
   std::array<Uint32, 16> colours{};
   for (std::size_t i = 0; i < colours.size(); ++i) {
-    const std::uint32_t rgb = raster::Palette[i];
-    colours[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8),
-                            static_cast<Uint8>(rgb));
+    const raster::Rgb rgb = raster::RgbOf(static_cast<std::uint8_t>(i));
+    colours[i] = SDL_MapRGB(surface->format, rgb.r, rgb.g, rgb.b);
   }
   if (whole) SDL_FillRect(surface, nullptr, colours[0]);
   if (frame_ == nullptr || box.width <= 0 || box.height <= 0 || area.Empty()) return;
