@@ -6,6 +6,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/raster/Rgb.h"
+
 namespace platform::termdisplay {
 namespace {
 
@@ -62,10 +64,9 @@ constexpr std::array<std::uint8_t, 16> AnsiOf{0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10,
 
 // The nearest of the 240 colours of the 256-colour palette that do not depend on the
 // terminal's settings: the 6 × 6 × 6 cube (16 to 231) and the grey ramp (232 to 255).
-std::int32_t Nearest240(std::uint32_t rgb) {
+std::int32_t Nearest240(raster::Rgb rgb) {
   static constexpr std::array<int, 6> levels{0, 95, 135, 175, 215, 255};
-  const int r = static_cast<int>(rgb >> 16 & 255), g = static_cast<int>(rgb >> 8 & 255),
-            b = static_cast<int>(rgb & 255);
+  const int r = rgb.r, g = rgb.g, b = rgb.b;
   int best = 16, bestDistance = 1 << 30;
   auto consider = [&](int index, int cr, int cg, int cb) {
     const int d = (r - cr) * (r - cr) + (g - cg) * (g - cg) + (b - cb) * (b - cb);
@@ -191,9 +192,8 @@ std::uint8_t SymbolGrid::Strongest(const std::uint8_t* frame, int px, int py) co
 }
 
 std::int32_t SymbolGrid::Color(std::uint8_t index) const {
-  const std::uint32_t rgb = raster::Palette[index & 15];
-  return colors_ == Colors::True         ? static_cast<std::int32_t>(rgb)
-         : colors_ == Colors::Indexed256 ? Nearest240(rgb)
+  return colors_ == Colors::True         ? static_cast<std::int32_t>(raster::Palette[index & 15])
+         : colors_ == Colors::Indexed256 ? Nearest240(raster::RgbOf(index))
                                          : AnsiOf[index & 15];
 }
 
@@ -219,11 +219,8 @@ Cell SymbolGrid::Render(std::uint32_t parts) {
     for (int y = 0; y < CellPixels; ++y)
       for (int x = 0; x < CellPixels; ++x) {
         const int part = partRow[static_cast<std::size_t>(y)] * 2 + x / QuarterPixels;
-        const std::uint32_t c = raster::Palette[(parts >> (4 * part)) & 15];
-        const auto at = static_cast<std::size_t>((y * CellPixels + x) * 3);
-        rgb[at] = static_cast<std::uint8_t>(c >> 16);
-        rgb[at + 1] = static_cast<std::uint8_t>(c >> 8);
-        rgb[at + 2] = static_cast<std::uint8_t>(c);
+        raster::PutRgb(&rgb[static_cast<std::size_t>((y * CellPixels + x) * 3)],
+                       static_cast<std::uint8_t>(parts >> (4 * part)));
       }
     chafa_canvas_draw_all_pixels(chafa_->canvas, CHAFA_PIXEL_RGB8, rgb.data(), CellPixels, CellPixels,
                                  CellPixels * 3);
@@ -240,6 +237,8 @@ Cell SymbolGrid::Render(std::uint32_t parts) {
     }
     cell.foreground = fg;
     cell.background = bg;
+    // A solid cell is a space in its colour: a font's full block need not cover the
+    // whole cell (xterm leaves a seam of background round it), a background does.
     if (cell.symbol == FullBlock) {
       cell.symbol = Space;
       cell.background = cell.foreground;
@@ -320,19 +319,13 @@ void AppendCells(std::string& out, const SymbolGrid& grid, const std::vector<int
       out += "\x1b[" + std::to_string(r + 1) + ';' + std::to_string(c + 1) + 'H';
     }
 
-    // The cell as chafa gave it, or inverted; whichever changes fewer colours.
+    // The cell as the grid rendered it (a space takes no foreground), or inverted;
+    // whichever changes fewer colours.
     std::uint32_t symbol = cell.symbol == 0 ? Space : cell.symbol;
     std::int32_t fg = cell.foreground, bg = cell.background;
     auto cost = [&](std::int32_t f, std::int32_t b) {
       return (f >= 0 && f != foreground ? 1 : 0) + (b >= 0 && b != background ? 1 : 0);
     };
-    // A solid cell is a space in its colour: a font's full block need not cover the
-    // whole cell (xterm leaves a seam of background round it), a background does.
-    if (symbol == FullBlock) {
-      symbol = Space;
-      bg = fg;
-    }
-    if (symbol == Space) fg = -1;
     const std::uint32_t inverse = symbol == Space ? 0 : Inverse(symbol);
     if (inverse != 0 && cost(bg, fg) < cost(fg, bg)) {
       symbol = inverse;
