@@ -20,7 +20,7 @@ inline std::string ReadText(const raster::Framebuffer& fb, int x, int y, int len
       for (int row = 0; row < 8 && same; ++row)
         for (int col = 0; col < 8 && same; ++col) {
           const int px = x + cell * 8 + col, py = y + row;
-          const bool lit = raster::Framebuffer::Inside(px, py) && fb.At(px, py) == color;
+          const bool lit = raster::OnScreen(px, py) && fb.At(px, py) == color;
           same = lit == (((glyph[static_cast<std::size_t>(row)] >> (7 - col)) & 1) != 0);
         }
       if (same) found = static_cast<char>(c);
@@ -35,6 +35,6 @@ inline int CountColor(const raster::Framebuffer& fb, int x0, int y0, int x1, int
   int count = 0;
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x)
-      if (raster::Framebuffer::Inside(x, y) && fb.At(x, y) == color) ++count;
+      if (raster::OnScreen(x, y) && fb.At(x, y) == color) ++count;
   return count;
 }

@@ -309,7 +309,7 @@ TEST_P(RasterClip, ShowsOnlyTheOnScreenPartOfTheWholeFigure) {
     Picture shifted = Blank();
     GetParam().draw(*shifted, dx, dy);
     const Expected expected = [&, dx = dx, dy = dy](int x, int y) -> std::uint8_t {
-      return Framebuffer::Inside(x - dx, y - dy) ? whole->At(x - dx, y - dy) : 0;
+      return raster::OnScreen(x - dx, y - dy) ? whole->At(x - dx, y - dy) : 0;
     };
     EXPECT_TRUE(Matches(*shifted, expected,
                         std::string("clip-") + GetParam().name + "-" + std::to_string(dx) + "_" +

@@ -18,8 +18,6 @@ using u64 = std::uint64_t;
 // so that callers may hand over anything an int can hold (and sums of such), and they
 // keep loops to the on-screen part; the pixel itself goes through Framebuffer::Set.
 
-inline bool OnScreen(i64 x, i64 y) { return x >= 0 && y >= 0 && x < Width && y < Height; }
-
 inline void Put(Framebuffer& fb, i64 x, i64 y, std::uint8_t color) {
   if (OnScreen(x, y)) fb.Set(static_cast<int>(x), static_cast<int>(y), color);
 }

@@ -10,7 +10,6 @@ namespace raster {
 
 using detail::HorizontalSpan;
 using detail::i64;
-using detail::OnScreen;
 using detail::Put;
 using detail::VerticalSpan;
 

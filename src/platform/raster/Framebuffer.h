@@ -16,6 +16,10 @@ constexpr int Height = 480;
 // The standard 16 colours of the PC as 0xRRGGBB.
 extern const std::array<std::uint32_t, 16> Palette;
 
+// Whether (x, y) is a pixel of the screen. 64-bit, so that the rasterizer may ask of
+// anything an int can hold, and of sums of such.
+inline bool OnScreen(std::int64_t x, std::int64_t y) { return x >= 0 && y >= 0 && x < Width && y < Height; }
+
 // An axis-aligned box of pixels, both corners included; empty when x1 < x0.
 struct Rect {
   int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
@@ -47,14 +51,12 @@ class Framebuffer {
   // All black, the whole screen marked changed.
   void Clear();
 
-  static bool Inside(int x, int y) { return x >= 0 && y >= 0 && x < Width && y < Height; }
-
   // Unchecked read; (x, y) must be inside.
   std::uint8_t At(int x, int y) const { return pixels_[Index(x, y)]; }
 
   // Clipped write: a point outside the screen is dropped.
   void Set(int x, int y, std::uint8_t color) {
-    if (!Inside(x, y)) return;
+    if (!OnScreen(x, y)) return;
     const int i = Index(x, y);
     pixels_[i] = color;
     dirty_.Add(x, y);
