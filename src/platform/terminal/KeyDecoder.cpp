@@ -25,11 +25,6 @@ Modifier ModifierOf(int parameter) {
   return Modifier::None;
 }
 
-// Function keys F1 to F12 (index 0 to 11).
-std::uint8_t FunctionKey(int index, Modifier modifier) { return input::FunctionScan(index + 1, modifier); }
-
-int AltKey(std::uint8_t byte) { return input::AltScan(static_cast<char>(byte)); }
-
 bool CursorFinal(std::uint8_t final, PadKey& key) {
   switch (final) {
     case 'A': key = PadKey::Up; return true;
@@ -94,13 +89,13 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& out) {
       return;
     case State::LinuxFunction:
       state_ = State::Ground;
-      if (byte >= 'A' && byte <= 'E') out.push_back(KeyEvent::Scan(FunctionKey(byte - 'A', Modifier::None)));
+      if (byte >= 'A' && byte <= 'E') out.push_back(KeyEvent::Scan(input::FunctionScan(byte - 'A' + 1, Modifier::None)));
       else Ground(byte, out);
       return;
     case State::Ss3: {
       state_ = State::Ground;
       PadKey key;
-      if (byte >= 'P' && byte <= 'S') out.push_back(KeyEvent::Scan(FunctionKey(byte - 'P', Modifier::None)));
+      if (byte >= 'P' && byte <= 'S') out.push_back(KeyEvent::Scan(input::FunctionScan(byte - 'P' + 1, Modifier::None)));
       else if (CursorFinal(byte, key)) out.push_back(KeyEvent::Scan(input::PadScan(key, Modifier::None)));
       else if (byte == 'M') out.push_back(KeyEvent::Code(13));
       else if (byte < 0x20 || byte > 0x7E) Ground(byte, out);
@@ -190,7 +185,7 @@ void KeyDecoder::AfterEscape(std::uint8_t byte, std::vector<KeyEvent>& out) {
     Ground(byte, out);
     return;
   }
-  const int scan = AltKey(byte);
+  const int scan = input::AltScan(static_cast<char>(byte));
   if (scan >= 0) out.push_back(KeyEvent::Scan(static_cast<std::uint8_t>(scan)));
   // Any other Alt combination has no PC code: dropped.
 }
@@ -217,11 +212,11 @@ void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyEvent>& out) {
   }
   switch (final) {
     case 'P': case 'Q': case 'S':
-      out.push_back(KeyEvent::Scan(FunctionKey(final - 'P', modifier)));
+      out.push_back(KeyEvent::Scan(input::FunctionScan(final - 'P' + 1, modifier)));
       return;
     case 'R':
       // F3 with a modifier, or the cursor position report (row;column).
-      if (params.size() == 2 && params[0] == 1 && params[1] >= 2) out.push_back(KeyEvent::Scan(FunctionKey(2, modifier)));
+      if (params.size() == 2 && params[0] == 1 && params[1] >= 2) out.push_back(KeyEvent::Scan(input::FunctionScan(3, modifier)));
       else out.push_back({KeyEvent::Kind::Reply, 0, whole});
       return;
     case 't':
@@ -242,14 +237,14 @@ void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyEvent>& out) {
     case 4: case 8: out.push_back(KeyEvent::Scan(input::PadScan(PadKey::End, modifier))); return;
     case 5: out.push_back(KeyEvent::Scan(input::PadScan(PadKey::PageUp, modifier))); return;
     case 6: out.push_back(KeyEvent::Scan(input::PadScan(PadKey::PageDown, modifier))); return;
-    case 11: case 12: case 13: case 14: case 15:
-      out.push_back(KeyEvent::Scan(FunctionKey(params[0] - 11, modifier)));
+    case 11: case 12: case 13: case 14: case 15:  // F1 to F5
+      out.push_back(KeyEvent::Scan(input::FunctionScan(params[0] - 10, modifier)));
       return;
-    case 17: case 18: case 19: case 20: case 21:
-      out.push_back(KeyEvent::Scan(FunctionKey(params[0] - 12, modifier)));
+    case 17: case 18: case 19: case 20: case 21:  // F6 to F10
+      out.push_back(KeyEvent::Scan(input::FunctionScan(params[0] - 11, modifier)));
       return;
-    case 23: case 24:
-      out.push_back(KeyEvent::Scan(FunctionKey(params[0] - 13, modifier)));
+    case 23: case 24:  // F11, F12
+      out.push_back(KeyEvent::Scan(input::FunctionScan(params[0] - 12, modifier)));
       return;
     default:
       return;  // bracketed paste marks and the like
@@ -260,7 +255,7 @@ void KeyDecoder::Flush(std::vector<KeyEvent>& out) {
   if (state_ == State::Escape) out.push_back(KeyEvent::Code(27));
   // A string opener with nothing after it was Alt and that letter.
   if (state_ == State::String && sequence_.size() == 2) {
-    const int scan = AltKey(static_cast<std::uint8_t>(sequence_[1]));
+    const int scan = input::AltScan(sequence_[1]);
     if (scan >= 0) out.push_back(KeyEvent::Scan(static_cast<std::uint8_t>(scan)));
   }
   state_ = State::Ground;
