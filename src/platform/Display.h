@@ -18,7 +18,8 @@ class Display {
 
   // Shows a composed frame (640 × 480 palette indices, the afterglow of the flashes already applied).
   // `changed` bounds every pixel that differs from the frame shown before; it is the
-  // whole screen for the first frame and after Invalidate().
+  // whole screen for the first frame. The presenter keeps the frame where it is,
+  // unchanged until the next Show: a display keeps the pointer to repaint from.
   virtual void Show(const std::uint8_t* frame, const raster::Rect& changed) = 0;
 
   // Handles what the display has pending (input events, resize, expose, close) and

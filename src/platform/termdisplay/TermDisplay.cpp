@@ -33,8 +33,7 @@ struct Probed {
 class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(const Choice& choice, const TerminalSize& size)
-      : choice_(choice), size_(size), frame_(static_cast<std::size_t>(raster::Width) * raster::Height, 0),
-        symbolFrame_(frame_) {
+      : choice_(choice), size_(size), symbolFrame_(static_cast<std::size_t>(raster::Width) * raster::Height, 0) {
     Arrange();
   }
 
@@ -45,10 +44,7 @@ class TerminalDisplay final : public Display {
 
   void Show(const std::uint8_t* frame, const raster::Rect& changed) override {
     if (changed.Empty()) return;
-    for (int y = changed.y0; y <= changed.y1; ++y) {
-      const std::size_t at = static_cast<std::size_t>(y) * raster::Width;
-      std::memcpy(frame_.data() + at, frame + at, raster::Width);
-    }
+    frame_ = frame;
     const bool whole = !drawn_;
     drawn_ = true;
     if (!suspended_) Draw(whole ? raster::Rect::Screen() : changed, whole);
@@ -133,7 +129,7 @@ class TerminalDisplay final : public Display {
     rgb_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
     std::uint8_t* out = rgb_.data();
     for (int y = shown.y0; y <= shown.y1; ++y) {
-      const std::uint8_t* row = frame_.data() + static_cast<std::size_t>(y * layout_.scale) * raster::Width;
+      const std::uint8_t* row = frame_ + static_cast<std::size_t>(y * layout_.scale) * raster::Width;
       for (int x = shown.x0; x <= shown.x1; ++x) out = raster::PutRgb(out, row[x * layout_.scale]);
     }
     return rgb_.data();
@@ -160,7 +156,7 @@ class TerminalDisplay final : public Display {
     const std::uint8_t* pixels = nullptr;
     int stride = raster::Width;
     if (layout_.scale == 1) {
-      pixels = frame_.data() + static_cast<std::size_t>(patch.y0) * raster::Width + patch.x0;
+      pixels = frame_ + static_cast<std::size_t>(patch.y0) * raster::Width + patch.x0;
     } else {
       scaled_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
       for (int y = 0; y < h; ++y)
@@ -182,7 +178,7 @@ class TerminalDisplay final : public Display {
       PictureText text{run.x, run.y, run.color, run.text};
       bool seen = false;
       for (std::size_t i = 0; i < text.text.size(); ++i) {
-        if (!raster::GlyphStands(frame_.data(), GlyphX(run.x, i), run.y, run.text[i], run.color)) {
+        if (!raster::GlyphStands(frame_, GlyphX(run.x, i), run.y, run.text[i], run.color)) {
           text.text[i] = '\0';
         } else if (run.text[i] > ' ' && run.text[i] < 0x7F) {
           seen = true;
@@ -211,7 +207,7 @@ class TerminalDisplay final : public Display {
     if (area.Empty()) return;
     for (int y = area.y0; y <= area.y1; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * raster::Width;
-      std::memcpy(symbolFrame_.data() + at, frame_.data() + at, raster::Width);
+      std::memcpy(symbolFrame_.data() + at, frame_ + at, raster::Width);
     }
     for (const PictureText& text : texts_)
       for (std::size_t i = 0; i < text.text.size(); ++i)
@@ -231,7 +227,7 @@ class TerminalDisplay final : public Display {
   Choice choice_;
   TerminalSize size_;
   Layout layout_;
-  std::vector<std::uint8_t> frame_;  // the picture as last shown
+  const std::uint8_t* frame_ = nullptr;  // the presenter's last frame, kept by it
   std::unique_ptr<SymbolGrid> grid_;
   std::vector<int> cells_;
   std::vector<std::uint8_t> symbolFrame_;  // the picture as the symbols show it: no texts
