@@ -47,9 +47,11 @@ class Observer final : public platform::Machine {
       : real_(std::move(real)), mode_(std::move(mode)), amount_(amount), started_(Clock::now()) {}
 
   bool ConsoleClear() override { return real_->ConsoleClear(); }
-  bool ConsoleMoveTo(int c, int r) override { return real_->ConsoleMoveTo(c, r); }
-  bool ConsoleWrite(std::string_view t) override { return real_->ConsoleWrite(t); }
-  bool ConsoleLineEnd() override { return real_->ConsoleLineEnd(); }
+  bool ConsoleMoveTo(platform::ConsoleCursor from, platform::ConsoleCursor to) override {
+    return real_->ConsoleMoveTo(from, to);
+  }
+  bool ConsoleWrite(std::string_view t, platform::ConsoleCursor at) override { return real_->ConsoleWrite(t, at); }
+  bool ConsoleLineEnd(platform::ConsoleCursor at) override { return real_->ConsoleLineEnd(at); }
   std::uint64_t NowMs() override { return real_->NowMs(); }
   void Pause(std::uint16_t ms) override { real_->Pause(ms); }
   bool WaitForKey() override { return real_->WaitForKey(); }

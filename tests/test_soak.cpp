@@ -55,9 +55,11 @@ class CountingMachine final : public platform::Machine {
   int Allocations() const { return allocations_; }
 
   bool ConsoleClear() override { return sim_.ConsoleClear(); }
-  bool ConsoleMoveTo(int column, int row) override { return sim_.ConsoleMoveTo(column, row); }
-  bool ConsoleWrite(std::string_view text) override { return sim_.ConsoleWrite(text); }
-  bool ConsoleLineEnd() override { return sim_.ConsoleLineEnd(); }
+  bool ConsoleMoveTo(platform::ConsoleCursor from, platform::ConsoleCursor to) override {
+    return sim_.ConsoleMoveTo(from, to);
+  }
+  bool ConsoleWrite(std::string_view text, platform::ConsoleCursor at) override { return sim_.ConsoleWrite(text, at); }
+  bool ConsoleLineEnd(platform::ConsoleCursor at) override { return sim_.ConsoleLineEnd(at); }
   std::uint64_t NowMs() override { return sim_.NowMs(); }
   void Pause(std::uint16_t milliseconds) override { sim_.Pause(milliseconds); }
   void GiveTime() override { sim_.GiveTime(); }

@@ -20,8 +20,7 @@ constexpr std::size_t MaxText = 255;
 constexpr int BadNumber = 106;
 constexpr int WriteFault = 101;
 
-int column = 1;
-int row = 1;
+ConsoleCursor cursor;  // the console's one cursor: the machines are told where it is
 int pendingError = 0;
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -30,30 +29,36 @@ bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0
 void Advance(std::string_view text) {
   for (char c : text) {
     if (IsContinuation(c)) continue;
-    if (++column > Columns) {
-      column = 1;
-      if (row < Rows) ++row;
+    if (++cursor.column > Columns) {
+      cursor.column = 1;
+      if (cursor.row < Rows) ++cursor.row;
     }
   }
 }
 
 void Output(std::string_view text) {
-  if (!CurrentMachine().ConsoleWrite(text)) pendingError = WriteFault;
+  if (!CurrentMachine().ConsoleWrite(text, cursor)) pendingError = WriteFault;
   Advance(text);
 }
 
 void OutputLineEnd() {
-  if (!CurrentMachine().ConsoleLineEnd()) pendingError = WriteFault;
-  column = 1;
-  if (row < Rows) ++row;
+  if (!CurrentMachine().ConsoleLineEnd(cursor)) pendingError = WriteFault;
+  cursor.column = 1;
+  if (cursor.row < Rows) ++cursor.row;
+}
+
+void MoveTo(ConsoleCursor to) {
+  CurrentMachine().ConsoleMoveTo(cursor, to);
+  cursor = to;
 }
 
 void MoveBack() {
-  if (--column < 1) {
-    column = Columns;
-    if (row > 1) --row;
+  ConsoleCursor to = cursor;
+  if (--to.column < 1) {
+    to.column = Columns;
+    if (to.row > 1) --to.row;
   }
-  CurrentMachine().ConsoleMoveTo(column, row);
+  MoveTo(to);
 }
 
 void Erase(int characters) {
@@ -81,9 +86,7 @@ void Check(const std::source_location& site) {
   if (pendingError == 0) return;
   char number[8];
   std::snprintf(number, sizeof number, "%03d", pendingError % 1000);
-  CurrentMachine().ConsoleWrite(std::string("Runtime error ") + number + " at " + CodeLocation(site) + ".");
-  CurrentMachine().ConsoleLineEnd();
-  Halt(pendingError);
+  Fail(std::string("Runtime error ") + number + " at " + CodeLocation(site) + ".", pendingError);
 }
 
 void CheckAfterWrite(const std::source_location& site) {
@@ -115,9 +118,16 @@ std::optional<std::string> TypeLine(bool& inputEnded) {
 }  // namespace
 
 void Reset() {
-  column = 1;
-  row = 1;
+  cursor = {};
   pendingError = 0;
+}
+
+ConsoleCursor Cursor() { return cursor; }
+
+void Fail(std::string_view message, int exitCode) {
+  Output(message);
+  OutputLineEnd();
+  Halt(exitCode);
 }
 
 void ActOnBreak() {
@@ -135,15 +145,12 @@ using namespace platform::console;
 
 void ClrScr() {
   CurrentMachine().ConsoleClear();
-  column = 1;
-  row = 1;
+  cursor = {};
 }
 
 void GotoXY(int Column, int Row) {
   if (Column < 1 || Column > Columns || Row < 1 || Row > Rows) return;
-  column = Column;
-  row = Row;
-  CurrentMachine().ConsoleMoveTo(Column, Row);
+  MoveTo({Column, Row});
 }
 
 void Write(std::string_view Text, CodeSite Site) {

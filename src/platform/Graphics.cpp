@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Console.h"
+#include "platform/ConsoleState.h"
 #include "platform/GraphicsState.h"
 #include "platform/Machine.h"
-#include "platform/ProgramEnd.h"
 #include "platform/Screen.h"
 #include "platform/raster/Draw.h"
 #include "platform/raster/Shape.h"
@@ -34,9 +33,7 @@ Settings settings;
 // The first graphics request made without a display ends the program.
 void RequireStarted() {
   if (started) return;
-  CurrentMachine().ConsoleWrite("BGI Error: Graphics not initialized (use InitGraph)");
-  CurrentMachine().ConsoleLineEnd();
-  Halt(1);
+  console::Fail("BGI Error: Graphics not initialized (use InitGraph)", 1);
 }
 
 raster::Framebuffer& Fb() { return screen::Framebuffer(); }

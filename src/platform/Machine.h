@@ -15,15 +15,23 @@ struct LocalTime {
   int hour, minute, second, hundredths;
 };
 
+// A place on the text console: column 1 to 80, row 1 to 25.
+struct ConsoleCursor {
+  int column = 1, row = 1;
+  bool operator==(const ConsoleCursor&) const = default;
+};
+
 class Machine {
  public:
   virtual ~Machine() = default;
 
-  // Text console output (80 × 25, 1-based). False when the output failed.
+  // Text console output, 80 × 25. The console service keeps the cursor and says
+  // where each call happens; the text wraps at column 80 and a line end or a wrap on
+  // row 25 scrolls. False when the output failed.
   virtual bool ConsoleClear() = 0;
-  virtual bool ConsoleMoveTo(int column, int row) = 0;
-  virtual bool ConsoleWrite(std::string_view text) = 0;
-  virtual bool ConsoleLineEnd() = 0;
+  virtual bool ConsoleMoveTo(ConsoleCursor from, ConsoleCursor to) = 0;
+  virtual bool ConsoleWrite(std::string_view text, ConsoleCursor at) = 0;
+  virtual bool ConsoleLineEnd(ConsoleCursor at) = 0;
 
   // Monotonic time in milliseconds.
   virtual std::uint64_t NowMs() = 0;

@@ -39,30 +39,24 @@ class RealMachine final : public Machine {
   RealMachine() : speaker_(OpenSpeaker(speakerDrivers)) {}
 
   bool ConsoleClear() override {
-    lastRow_ = 1;
     if (!terminal::OutputIsTerminal()) return true;
     return terminal::Write("\x1b[H\x1b[2J");
   }
 
-  bool ConsoleMoveTo(int column, int row) override {
-    if (!terminal::OutputIsTerminal()) {
-      // A file or pipe gets the text in reading order: a new row starts a new line.
-      const bool newRow = row != lastRow_;
-      lastRow_ = row;
-      return terminal::Write(newRow ? "\n" : "\r");
-    }
-    lastRow_ = row;
-    return terminal::Write("\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+  bool ConsoleMoveTo(ConsoleCursor from, ConsoleCursor to) override {
+    // A file or pipe gets the text in reading order: a new row starts a new line.
+    if (!terminal::OutputIsTerminal()) return terminal::Write(to.row != from.row ? "\n" : "\r");
+    return terminal::Write("\x1b[" + std::to_string(to.row) + ";" + std::to_string(to.column) + "H");
   }
 
-  bool ConsoleWrite(std::string_view text) override {
+  // The terminal's own cursor stands where the console's is.
+  bool ConsoleWrite(std::string_view text, ConsoleCursor) override {
     if (Display* display = screen::Active()) display->ReleaseConsole();
     return terminal::Write(text);
   }
 
-  bool ConsoleLineEnd() override {
+  bool ConsoleLineEnd(ConsoleCursor) override {
     if (Display* display = screen::Active()) display->ReleaseConsole();
-    ++lastRow_;
     return terminal::Write(terminal::OutputIsTerminal() ? "\r\n" : "\n");
   }
 
@@ -156,7 +150,6 @@ class RealMachine final : public Machine {
   }
 
   std::int64_t debtUs_ = 0;
-  int lastRow_ = 1;
   const SpeakerDriver& speaker_;
 };
 

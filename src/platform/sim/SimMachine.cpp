@@ -1,5 +1,6 @@
 #include "platform/sim/SimMachine.h"
 
+#include "platform/ConsoleState.h"
 #include "platform/KeyBuffer.h"
 #include "platform/Screen.h"
 
@@ -55,31 +56,30 @@ std::string SimMachine::Row(int row) const {
   return std::string(grid_[row - 1].begin(), grid_[row - 1].end());
 }
 
+int SimMachine::CursorColumn() const { return platform::console::Cursor().column; }
+
+int SimMachine::CursorRow() const { return platform::console::Cursor().row; }
+
 bool SimMachine::ConsoleClear() {
   for (auto& line : grid_) line.fill(' ');
-  column_ = row_ = 1;
   return true;
 }
 
-bool SimMachine::ConsoleMoveTo(int column, int row) {
-  column_ = column;
-  row_ = row;
-  return true;
-}
+bool SimMachine::ConsoleMoveTo(platform::ConsoleCursor, platform::ConsoleCursor) { return true; }
 
 void SimMachine::Scroll() {
   std::rotate(grid_.begin(), grid_.begin() + 1, grid_.end());
   grid_[Rows - 1].fill(' ');
 }
 
-bool SimMachine::ConsoleWrite(std::string_view text) {
+bool SimMachine::ConsoleWrite(std::string_view text, platform::ConsoleCursor at) {
   for (char c : text) {
     if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;  // one cell a character
-    grid_[row_ - 1][column_ - 1] = static_cast<unsigned char>(c) < 0x80 ? c : '?';
-    if (++column_ > Columns) {
-      column_ = 1;
-      if (++row_ > Rows) {
-        row_ = Rows;
+    grid_[at.row - 1][at.column - 1] = static_cast<unsigned char>(c) < 0x80 ? c : '?';
+    if (++at.column > Columns) {
+      at.column = 1;
+      if (++at.row > Rows) {
+        at.row = Rows;
         Scroll();
       }
     }
@@ -87,12 +87,8 @@ bool SimMachine::ConsoleWrite(std::string_view text) {
   return true;
 }
 
-bool SimMachine::ConsoleLineEnd() {
-  column_ = 1;
-  if (++row_ > Rows) {
-    row_ = Rows;
-    Scroll();
-  }
+bool SimMachine::ConsoleLineEnd(platform::ConsoleCursor at) {
+  if (at.row == Rows) Scroll();
   return true;
 }
 

@@ -57,17 +57,18 @@ class SimMachine final : public platform::Machine {
   void FreezeClock() { clockFrozen_ = true; }
 
   std::string Row(int row) const;  // 1-based, 80 characters
-  int CursorColumn() const { return column_; }
-  int CursorRow() const { return row_; }
+  // The console's cursor.
+  int CursorColumn() const;
+  int CursorRow() const;
   const std::vector<Tone>& Tones() const { return tones_; }
   std::uint64_t VirtualMs() const { return nowMs_; }
   std::uint64_t PauseCount() const { return pauses_; }
 
   // platform::Machine
   bool ConsoleClear() override;
-  bool ConsoleMoveTo(int column, int row) override;
-  bool ConsoleWrite(std::string_view text) override;
-  bool ConsoleLineEnd() override;
+  bool ConsoleMoveTo(platform::ConsoleCursor from, platform::ConsoleCursor to) override;
+  bool ConsoleWrite(std::string_view text, platform::ConsoleCursor at) override;
+  bool ConsoleLineEnd(platform::ConsoleCursor at) override;
   std::uint64_t NowMs() override { return nowMs_; }
   void Pause(std::uint16_t milliseconds) override;
   void GiveTime() override;
@@ -96,8 +97,6 @@ class SimMachine final : public platform::Machine {
   std::deque<ScriptedInput> script_;
   std::vector<Tone> tones_;
   std::array<std::array<char, Columns>, Rows> grid_{};
-  int column_ = 1;
-  int row_ = 1;
   bool displayAvailable_ = true;
   bool memoryAvailable_ = true;
   std::unique_ptr<platform::Display> display_;
