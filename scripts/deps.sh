@@ -5,7 +5,7 @@
 # through sudo, or it prints the command to run.
 set -euo pipefail
 
-build=(cmake g++ make pkg-config libsdl2-dev libchafa-dev libsixel-dev)
+build=(cmake g++ make pkg-config libsdl2-dev libchafa-dev libsixel-dev zlib1g-dev)
 package=(dpkg-dev file)
 test=(lintian desktop-file-utils appstream man-db libgtest-dev libgmock-dev tmux screen procps perl xvfb xauth xfonts-base x11-apps x11-utils xdotool openbox xterm faketime imagemagick clang)
 

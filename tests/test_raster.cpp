@@ -651,8 +651,8 @@ std::uint32_t SlowCrc(const std::uint8_t* data, std::size_t size) {
   return ~crc;
 }
 
-// Reads back what the writer made: signature, chunk CRCs, the header, the stored
-// deflate blocks, the Adler checksum, and the scaled RGB pixels.
+// Reads back what the writer made: signature, chunk CRCs, the header, the zlib stream
+// and the scaled RGB pixels in it.
 TEST(RasterPng, WritesAValidScaledRgbPicture) {
   const std::uint8_t indices[] = {0,  9,  12, 15, 1, 2,  3, 4, 5,  6,  7, 8,
                                   10, 11, 13, 14, 0, 15, 9, 9, 12, 12, 1, 0};
@@ -687,7 +687,7 @@ TEST(RasterPng, WritesAValidScaledRgbPicture) {
   EXPECT_EQ(ihdr[8], 8);  // bits per sample
   EXPECT_EQ(ihdr[9], 2);  // RGB
 
-  // zlib: read back with the tests' own inflater, which checks the Adler-32.
+  // zlib: read back whole, its Adler-32 checked.
   const std::vector<std::uint8_t> raw = Inflate(idat);
   ASSERT_FALSE(raw.empty()) << "not a valid zlib stream";
 

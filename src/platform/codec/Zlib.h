@@ -1,7 +1,6 @@
 #pragma once
-// A small zlib compressor (RFC 1950 around RFC 1951): LZ77 matches written with the
-// fixed Huffman codes. Made for pictures of few colours, whose runs and repeated rows
-// shrink to a few bytes; it needs no library. Pure.
+// zlib streams (RFC 1950) through the system's zlib, for the PNG pictures and the
+// kitty graphics protocol's frames.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +8,9 @@
 
 namespace platform::codec {
 
-// Compresses `size` bytes into a zlib stream. `rowBytes` (0: none) is the length of a
-// picture row, where a match with the row above is tried first.
-std::vector<std::uint8_t> ZlibCompress(const std::uint8_t* data, std::size_t size, std::size_t rowBytes = 0);
+// Compresses `size` bytes into a zlib stream at zlib's default level (pictures of few
+// colours, whose runs and repeated rows shrink to a few bytes). Empty when zlib had
+// no memory for it.
+std::vector<std::uint8_t> ZlibCompress(const std::uint8_t* data, std::size_t size);
 
 }  // namespace platform::codec

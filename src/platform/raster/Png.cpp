@@ -57,7 +57,9 @@ bool WriteFile(const std::string& path, const Bytes& raw, long long width, long 
 
   Bytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", platform::codec::ZlibCompress(raw.data(), raw.size(), static_cast<std::size_t>(1 + channels * width)));
+  const Bytes packed = platform::codec::ZlibCompress(raw.data(), raw.size());
+  if (packed.empty()) return false;
+  PutChunk(png, "IDAT", packed);
   PutChunk(png, "IEND", {});
 
   std::ofstream file(path, std::ios::binary | std::ios::trunc);

@@ -1,7 +1,7 @@
 #pragma once
 // A small PNG writer for pictures of the framebuffer, for people to look at: test
-// failures, font specimens, screenshots from benchmarks, the program's icons. No compression (stored
-// deflate blocks), so it needs no library.
+// failures, font specimens, screenshots from benchmarks, the program's icons. The
+// pixels go through zlib.
 
 #include <cstdint>
 #include <string>
@@ -11,7 +11,7 @@ namespace raster {
 // Writes width × height palette indices (row by row, through raster::Palette) as an
 // RGB PNG at path, each pixel drawn as a scale × scale square. Returns false when the
 // arguments make no picture (null pixels, a size or scale below 1, a picture over
-// 2^28 pixels) or the file cannot be written.
+// 2^28 pixels), zlib has no memory for it, or the file cannot be written.
 bool WritePng(const std::string& path, const std::uint8_t* indices, int width, int height,
               int scale = 1);
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/termdisplay/Base64.h"
 #include "platform/codec/Zlib.h"
+#include "platform/termdisplay/Base64.h"
 
 namespace platform::termdisplay {
 namespace {
@@ -11,8 +11,9 @@ namespace {
 // `first` opens the first command; `next` each following one (m= is added to both).
 void AppendChunked(std::string& out, const std::string& first, const std::string& next, const std::uint8_t* rgb,
                    int width, int height) {
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-  const std::vector<std::uint8_t> packed = codec::ZlibCompress(rgb, rowBytes * static_cast<std::size_t>(height), rowBytes);
+  const std::vector<std::uint8_t> packed =
+      codec::ZlibCompress(rgb, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  if (packed.empty()) return;  // no memory: this frame is not sent
   std::string payload;
   AppendBase64(packed.data(), packed.size(), payload);
   for (std::size_t at = 0; at < payload.size() || at == 0; at += KittyChunk) {
