@@ -1,9 +1,10 @@
 #include "platform/termdisplay/Kitty.h"
 
+#include <glib.h>
+
 #include <vector>
 
 #include "platform/codec/Zlib.h"
-#include "platform/termdisplay/Base64.h"
 
 namespace platform::termdisplay {
 namespace {
@@ -14,8 +15,10 @@ void AppendChunked(std::string& out, const std::string& first, const std::string
   const std::vector<std::uint8_t> packed =
       codec::ZlibCompress(rgb, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
   if (packed.empty()) return;  // no memory: this frame is not sent
-  std::string payload;
-  AppendBase64(packed.data(), packed.size(), payload);
+  // GLib's base64, which libchafa already brings along.
+  gchar* encoded = g_base64_encode(packed.data(), packed.size());
+  const std::string payload(encoded);
+  g_free(encoded);
   for (std::size_t at = 0; at < payload.size() || at == 0; at += KittyChunk) {
     const bool last = at + KittyChunk >= payload.size();
     out += "\x1b_G";
