@@ -2,6 +2,12 @@
 // Sixel images of parts of the picture, through libsixel: palette pixels in the exact
 // 16 colours (no dithering, no quantising), each image defining only the colours it
 // uses. The colours go as percentages, as sixels have them.
+//
+// Why libsixel beside libchafa, which draws the symbols and can write sixels too:
+// libchafa (1.12) makes its own palette for a sixel image and cannot be given ours.
+// Asked for a picture of exactly the 16 colours, undithered, it answers with a palette
+// of over a hundred entries, many of them blends that are none of the 16 (66;0;27,
+// 100;33;77 in percent). libsixel takes the palette as we give it.
 
 #include <cstdint>
 #include <string>
