@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <complex>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -34,7 +37,8 @@ std::vector<std::int16_t> RenderSamples(SquareSynth& synth, std::size_t count) {
 }
 
 // The first and last sample at or above half the full level: the tone's edges as a
-// level meter sees them.
+// level meter sees them. The ringing of the square's band-limited edges (up to a
+// fifth over the level) moves the reading by up to MeterSlack samples.
 std::pair<long, long> HalfLevelSpan(const std::vector<std::int16_t>& samples) {
   long first = -1;
   long last = -1;
@@ -46,6 +50,20 @@ std::pair<long, long> HalfLevelSpan(const std::vector<std::int16_t>& samples) {
   }
   return {first, last};
 }
+
+// Whether sample n lies within `margin` samples of an edge of a square of `hertz` that
+// rose at sample `start`: the band-limited edges ripple there.
+bool NearEdge(std::int64_t n, std::int64_t start, std::int64_t hertz, double margin) {
+  const double halfCycles = 2.0 * static_cast<double>(hertz * (n - start)) / Rate;
+  const double samplesAHalfCycle = Rate / (2.0 * static_cast<double>(hertz));
+  return std::abs(halfCycles - std::round(halfCycles)) * samplesAHalfCycle < margin;
+}
+
+// Band-limited edges ring for a few samples on either side; further off, the square
+// holds its level.
+constexpr double Ringing = 20;
+
+constexpr long MeterSlack = 8;  // a sixth of a millisecond
 
 }  // namespace
 
@@ -61,13 +79,14 @@ TEST(SquareSynth, ToneStartsAndStopsOnItsSamples) {
     const std::vector<std::int16_t> samples = RenderSamples(synth, 12000);
     for (std::uint64_t i = 0; i < c.on; ++i)
       ASSERT_EQ(samples[i], 0) << "before the tone, sample " << i;
-    EXPECT_NE(samples[c.on], 0);
+    // The tone's first edge is centred on its first sample: it rises from there.
+    EXPECT_GT(samples[c.on + 1], 0);
     const std::uint64_t silentFrom = c.off + static_cast<std::uint64_t>(synth.RampSamples());
     for (std::uint64_t i = silentFrom; i < samples.size(); ++i)
       ASSERT_EQ(samples[i], 0) << "after the tone, sample " << i;
     if (c.off - c.on > static_cast<std::uint64_t>(synth.RampSamples())) {
       const auto [first, last] = HalfLevelSpan(samples);
-      EXPECT_NEAR(last - first + 1, static_cast<long>(c.off - c.on), 1);
+      EXPECT_NEAR(last - first + 1, static_cast<long>(c.off - c.on), 2 * MeterSlack);
     }
   }
 }
@@ -80,18 +99,28 @@ TEST(SquareSynth, LevelAndRampsAgainstClicks) {
   EXPECT_GE(SquareSynth::Level, 32767 / 4);
   EXPECT_LE(SquareSynth::Level, 32767 / 3);
 
-  synth.Schedule(100, 440);
-  synth.Schedule(4100, 0);
+  // 100 Hz: half a cycle (240 samples) holds a whole ramp.
+  synth.Schedule(100, 100);
+  synth.Schedule(4000, 0);
   const std::vector<std::int16_t> samples = RenderSamples(synth, 6000);
   // The level rises by equal steps from the tone's first sample, falls the same way
   // from its last, and holds full between.
   for (int k = 0; k < ramp; ++k) {
-    const double expected = SquareSynth::Level * (k + 1.0) / ramp;
-    EXPECT_NEAR(std::abs(samples[100 + k]), expected, 1.0) << "on ramp, step " << k;
+    if (!NearEdge(100 + k, 100, 100, Ringing)) {
+      const double expected = SquareSynth::Level * (k + 1.0) / ramp;
+      EXPECT_NEAR(std::abs(samples[100 + k]), expected, 1.0) << "on ramp, step " << k;
+    }
+    ASSERT_FALSE(NearEdge(4000 + k, 100, 100, Ringing));
     const double falling = SquareSynth::Level * (ramp - 1.0 - k) / ramp;
-    EXPECT_NEAR(std::abs(samples[4100 + k]), falling, 1.0) << "off ramp, step " << k;
+    EXPECT_NEAR(std::abs(samples[4000 + k]), falling, 1.0) << "off ramp, step " << k;
   }
-  for (int i = 100 + ramp; i < 4100; ++i) ASSERT_EQ(std::abs(samples[i]), SquareSynth::Level) << i;
+  int held = 0;
+  for (int i = 100 + ramp; i < 4000; ++i) {
+    if (NearEdge(i, 100, 100, Ringing)) continue;
+    ASSERT_EQ(std::abs(samples[i]), SquareSynth::Level) << i;
+    ++held;
+  }
+  EXPECT_GT(held, 3000);
 }
 
 TEST(SquareSynth, PitchChangeIsGaplessAndKeepsThePhase) {
@@ -104,17 +133,18 @@ TEST(SquareSynth, PitchChangeIsGaplessAndKeepsThePhase) {
   const std::vector<std::int16_t> samples = RenderSamples(synth, 4800);
   int compared = 0;
   for (std::int64_t n = synth.RampSamples(); n < 4800; ++n) {
-    // Full level throughout: no gap and no ramp at the change.
-    ASSERT_EQ(std::abs(samples[n]), SquareSynth::Level) << n;
     // The sign follows one continuous phase: cycles = (F1·min(n, c) + F2·max(0, n - c)) / Rate;
-    // high in the first half of each cycle. Samples that fall within a hair of an edge
-    // are left out (the accumulator rounds the frequency).
+    // high in the first half of each cycle. Samples within a sample of an edge are left
+    // out: the band-limited edge passes zero there.
     const std::int64_t halfCycles2 =
         2 * (F1 * std::min(n, Change) + F2 * std::max<std::int64_t>(0, n - Change));
     const std::int64_t into = halfCycles2 % Rate;
-    if (into < 10 || into > Rate - 10) continue;
+    const std::int64_t perSample = 2 * (n < Change ? F1 : F2);
+    if (into < perSample || into > Rate - perSample) continue;
     const bool high = (halfCycles2 / Rate) % 2 == 0;
     ASSERT_EQ(samples[n] > 0, high) << n;
+    // Near full level: no gap and no ramp at the change (the edges ring a little).
+    ASSERT_GT(std::abs(samples[n]), SquareSynth::Level * 3 / 4) << n;
     ++compared;
   }
   EXPECT_GT(compared, 4000);
@@ -129,19 +159,20 @@ TEST(SquareSynth, LongRunsKeepTheirPitch) {
   SquareSynth synth(Rate);
   synth.Schedule(0, 1000);
   std::vector<std::int16_t> buffer(Chunk);
-  std::int16_t previous = 0;
+  bool wasHigh = true;  // the tone starts at the top of its cycle
   std::uint64_t edges = 0;
   std::uint64_t misplaced = 0;
   for (std::size_t done = 0; done < Total; done += Chunk) {
     synth.Render(buffer.data(), Chunk);
     for (std::size_t i = 0; i < Chunk; ++i) {
       const std::uint64_t n = done + i;
-      if (previous != 0 && (buffer[i] > 0) != (previous > 0)) {
+      const bool high = buffer[i] >= 0;
+      if (high != wasHigh) {
         ++edges;
         const std::uint64_t off = n % 24;
         if (off != 0 && off != 1 && off != 23) ++misplaced;
       }
-      previous = buffer[i];
+      wasHigh = high;
     }
   }
   EXPECT_EQ(misplaced, 0u);
@@ -155,9 +186,9 @@ TEST(SquareSynth, LateEventsTakeEffectAtOnceAndInOrder) {
   synth.Schedule(2000, 0);
   synth.Schedule(1500, 1200);  // before the event given before it: takes effect with it
   const std::vector<std::int16_t> samples = RenderSamples(synth, 3000);
-  EXPECT_NE(samples[0], 0);
+  EXPECT_GT(samples[1], 0);
   const auto [first, last] = HalfLevelSpan(samples);
-  EXPECT_NEAR(first, synth.RampSamples() / 2, 1);
+  EXPECT_NEAR(first, synth.RampSamples() / 2, MeterSlack);
   // Off and 1200 Hz both at 2000, in the order given: the tone goes on at 1200 Hz.
   EXPECT_EQ(last, 2999);
 }
@@ -168,6 +199,76 @@ TEST(SquareSynth, TonesTooHighToRenderAreSilent) {
   synth.Schedule(1000, 40000);
   for (const std::int16_t s : RenderSamples(synth, 2000)) ASSERT_EQ(s, 0);
 }
+
+// The power spectrum of `samples` (a power of two of them) under a Blackman-Harris
+// window, whose leakage lies more than 90 dB down: bin k is k · Rate / size hertz.
+std::vector<double> PowerSpectrum(const std::vector<std::int16_t>& samples) {
+  const std::size_t n = samples.size();
+  std::vector<std::complex<double>> x(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n - 1);
+    const double w = 0.35875 - 0.48829 * std::cos(a) + 0.14128 * std::cos(2 * a) - 0.01168 * std::cos(3 * a);
+    x[i] = samples[i] * w;
+  }
+  for (std::size_t i = 1, j = 0; i < n; ++i) {  // bit-reversed order
+    std::size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(x[i], x[j]);
+  }
+  for (std::size_t len = 2; len <= n; len <<= 1) {
+    const std::complex<double> turn = std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(len));
+    for (std::size_t i = 0; i < n; i += len) {
+      std::complex<double> w = 1;
+      for (std::size_t k = 0; k < len / 2; ++k, w *= turn) {
+        const std::complex<double> u = x[i + k], v = x[i + k + len / 2] * w;
+        x[i + k] = u + v;
+        x[i + k + len / 2] = u - v;
+      }
+    }
+  }
+  std::vector<double> power(n / 2);
+  for (std::size_t k = 0; k < n / 2; ++k) power[k] = std::norm(x[k]);
+  return power;
+}
+
+class SquareSpectrum : public testing::TestWithParam<int> {};
+
+// A square wave has its energy in its harmonics alone. Where a harmonic lies above
+// half the sample rate, a naive square folds it back as a tone at some other, mostly
+// inharmonic pitch: for pitches that do not divide 48 kHz these add up to about 15 dB
+// below the tone. Band-limited, all that lies off the harmonics is 40 dB below it; the
+// pitch is the one asked for, within 0.1 %, and the level that of the square.
+TEST_P(SquareSpectrum, EnergyOffTheHarmonicsIsFortyDecibelsDown) {
+  const int hertz = GetParam();
+  constexpr std::size_t Size = 1 << 16;
+  SquareSynth synth(Rate);
+  synth.Schedule(0, static_cast<std::uint16_t>(hertz));
+  RenderSamples(synth, 4800);  // past the ramp
+  const std::vector<std::int16_t> samples = RenderSamples(synth, Size);
+  const std::vector<double> power = PowerSpectrum(samples);
+  const double binHertz = static_cast<double>(Rate) / Size;
+  constexpr double Width = 8;  // bins either side of a harmonic: the window's main lobe and more
+  double on = 0, off = 0;
+  for (std::size_t k = 0; k < power.size(); ++k) {
+    const double f = static_cast<double>(k) * binHertz;
+    const double harmonic = std::round(f / hertz) * hertz;
+    const bool near = harmonic > 0 && std::abs(f - harmonic) <= Width * binHertz;
+    (near ? on : off) += power[k];
+  }
+  EXPECT_GE(10 * std::log10(on / off), 40.0) << hertz << " Hz";
+
+  const auto peak = static_cast<double>(std::max_element(power.begin(), power.end()) - power.begin());
+  EXPECT_NEAR(peak * binHertz, hertz, hertz * 0.001);
+  // A square's power is its level squared; the harmonics past the band that are left
+  // out of it hold about 3 % of that.
+  double sum = 0;
+  for (const std::int16_t s : samples) sum += static_cast<double>(s) * s;
+  EXPECT_NEAR(std::sqrt(sum / Size), SquareSynth::Level, SquareSynth::Level * 0.03);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pitches, SquareSpectrum, testing::Values(1450, 1660, 1500),
+                         [](const testing::TestParamInfo<int>& pitch) { return std::to_string(pitch.param) + "Hz"; });
 
 // ---------------------------------------------------------------------------------
 // StreamClock: a simulated device asks for samples at times that jitter, bunch up or

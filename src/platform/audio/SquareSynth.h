@@ -2,6 +2,10 @@
 // The speaker's waveform: a square wave rendered sample by sample from speaker events
 // placed at sample positions. Pure: no device, no clock; the audio callback drives it.
 //
+// The square is band-limited: each edge is a windowed sinc's step spread over the 12
+// samples on either side of it, so the harmonics above half the sample rate do not
+// fold back as tones of other pitches. Away from its edges it holds its level.
+//
 // The phase is a wrapping 32-bit accumulator, so the pitch is exact however long the
 // stream runs. A new frequency while the tone sounds takes effect on its sample with
 // the phase kept (no gap, no click); turning on and off ramps the level linearly over
