@@ -39,14 +39,13 @@ TEST(Font8x8, EveryPrintableCharacterButSpaceHasPixels) {
   }
 }
 
-// The rightmost column stays clear so neighbours never touch; capitals, digits and
-// letters without descenders also leave the bottom row to the line below.
-TEST(Font8x8, GlyphsKeepClearOfTheNextCellAndLine) {
+// Capitals, digits and letters without descenders leave the bottom row to the line
+// below. (That the rightmost column stays clear, so neighbours never touch, the glyph
+// table itself checks when it is compiled.)
+TEST(Font8x8, GlyphsKeepClearOfTheNextLine) {
   const std::string descenders = "gjpqy";
   for (int ch = raster::FirstGlyph; ch <= raster::LastGlyph; ++ch) {
     const Glyph& glyph = GlyphOf(ch);
-    for (int row = 0; row < 8; ++row)
-      EXPECT_EQ(glyph[row] & 1, 0) << "row " << row << "\n" << Picture(ch);
     if (std::isalnum(ch) && descenders.find(char(ch)) == std::string::npos) {
       EXPECT_EQ(glyph[7], 0) << Picture(ch);
     }

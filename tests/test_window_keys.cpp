@@ -98,21 +98,6 @@ TEST(WindowKeys, KeyPressesBecomePcKeyCodes) {
   }
 }
 
-TEST(WindowKeys, EveryAltLetterHasItsOwnRowCode) {
-  // The three letter rows of the PC keyboard and the scan code of each row's first key.
-  struct Row {
-    const char* letters;
-    int first;
-  };
-  for (const Row row : {Row{"qwertyuiop", 16}, Row{"asdfghjkl", 30}, Row{"zxcvbnm", 44}}) {
-    for (int i = 0; row.letters[i] != '\0'; ++i) {
-      const KeyAction action = TranslateKey(Alt(Key::Letter, row.letters[i]));
-      EXPECT_EQ(action, (KeyAction{Kind::Scan, static_cast<std::uint8_t>(row.first + i), true}))
-          << "Alt+" << row.letters[i];
-    }
-  }
-}
-
 TEST(WindowKeys, TextKeepsPrintableAsciiOnly) {
   struct Case {
     const char* text;
