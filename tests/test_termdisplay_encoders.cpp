@@ -17,6 +17,7 @@
 #include "platform/raster/Rgb.h"
 #include "platform/termdisplay/Kitty.h"
 #include "platform/termdisplay/Sixel.h"
+#include "CaseName.h"
 #include "Inflate.h"
 
 using namespace platform::termdisplay;
@@ -222,71 +223,63 @@ std::vector<std::uint8_t> Pixels(const std::vector<Command>& chunks) {
   return Inflate(DecodeBase64(payload));
 }
 
-TEST(KittyWriter, TheChunksOfTheFirstFrameAreItsPixels) {
-  const int width = 200, height = 150;
-  const std::vector<std::uint8_t> rgb = Noise(width, height);
+using Keys = std::map<std::string, std::string>;
+
+struct KittyCase {
+  const char* name;
+  bool edit;  // a frame edit; else the first frame, transmitted and shown
+  std::uint32_t id;
+  int x, y, width, height;
+  Keys first;            // keys the first chunk carries (among others)
+  const char* absent;    // one-letter keys it must not carry
+  Keys following;        // what each following chunk carries besides m; none when empty
+};
+
+void PrintTo(const KittyCase& c, std::ostream* os) { *os << c.name; }
+
+const KittyCase KittyCases[] = {
+    {"the first frame: shown at the cursor at its own size, the cursor staying",
+     false, 77, 0, 0, 200, 150,
+     {{"a", "T"}, {"i", "77"}, {"f", "24"}, {"s", "200"}, {"v", "150"}, {"o", "z"}, {"q", "2"}, {"C", "1"}},
+     "cr",
+     // kitty answers by the last chunk's q
+     {{"q", "2"}}},
+    {"a frame edit: the shown frame's rectangle replaced, no blending",
+     true, 77, 300, 41, 23, 17,
+     {{"a", "f"}, {"i", "77"}, {"r", "1"}, {"x", "300"}, {"y", "41"}, {"s", "23"}, {"v", "17"}, {"f", "24"},
+      {"o", "z"}, {"X", "1"}, {"q", "2"}},
+     "",
+     {}},
+    {"a frame edit in chunks: kitty finds the image and the frame by each chunk's own keys",
+     true, 5, 0, 0, 120, 90,
+     {{"a", "f"}, {"i", "5"}, {"r", "1"}, {"q", "2"}},
+     "",
+     {{"a", "f"}, {"i", "5"}, {"r", "1"}, {"q", "2"}}},
+};
+
+class KittyWriter : public testing::TestWithParam<KittyCase> {};
+
+TEST_P(KittyWriter, TheCommandsCarryTheirKeysAndTheVeryPixels) {
+  const KittyCase& c = GetParam();
+  const std::vector<std::uint8_t> rgb = Noise(c.width, c.height);
   std::string out, outside;
-  AppendKittyTransmit(out, 77, rgb.data(), width, height);
+  if (c.edit) AppendKittyFrameEdit(out, c.id, c.x, c.y, rgb.data(), c.width, c.height);
+  else AppendKittyTransmit(out, c.id, rgb.data(), c.width, c.height);
   const std::vector<Command> commands = ParseCommands(out, outside);
   EXPECT_EQ(outside, "");
-  ASSERT_GT(commands.size(), 2u);
-  const auto& first = commands[0].keys;
-  EXPECT_EQ(first.at("a"), "T");
-  EXPECT_EQ(first.at("i"), "77");
-  EXPECT_EQ(first.at("f"), "24");
-  EXPECT_EQ(first.at("s"), "200");
-  EXPECT_EQ(first.at("v"), "150");
-  EXPECT_EQ(first.at("o"), "z");
-  EXPECT_EQ(first.at("q"), "2");
-  EXPECT_EQ(first.at("C"), "1");  // the cursor stays
-  EXPECT_EQ(first.count("c") + first.count("r"), 0u) << "shown at its own size";
+  ASSERT_FALSE(commands.empty());
+  EXPECT_EQ(commands.size() > 1, !c.following.empty()) << commands.size() << " chunks";
+  const Keys& first = commands[0].keys;
+  for (const auto& [key, value] : c.first) EXPECT_EQ(first.count(key) ? first.at(key) : "(none)", value) << key;
+  for (const char* key = c.absent; *key; ++key) EXPECT_EQ(first.count(std::string(1, *key)), 0u) << *key;
   for (std::size_t i = 1; i < commands.size(); ++i) {
-    // A following chunk carries only m and q (kitty answers by the last chunk's q).
-    EXPECT_EQ(commands[i].keys.size(), 2u) << "chunk " << i;
-    EXPECT_EQ(commands[i].keys.at("q"), "2") << "chunk " << i;
+    Keys keys = commands[i].keys;
+    keys.erase("m");
+    EXPECT_EQ(keys, c.following) << "chunk " << i;
   }
   EXPECT_EQ(Pixels(commands), rgb);
 }
 
-TEST(KittyWriter, AFrameEditIsTheRectanglesPixels) {
-  const Picture picture;
-  std::vector<std::uint8_t> rgb;
-  for (std::uint8_t index : picture.pixels) {
-    const raster::Rgb c = raster::RgbOf(index);
-    rgb.insert(rgb.end(), {c.r, c.g, c.b});
-  }
-  std::string out, outside;
-  AppendKittyFrameEdit(out, 77, 300, 41, rgb.data(), Picture::W, Picture::H);
-  const std::vector<Command> commands = ParseCommands(out, outside);
-  EXPECT_EQ(outside, "");
-  ASSERT_GE(commands.size(), 1u);
-  const auto& first = commands[0].keys;
-  EXPECT_EQ(first.at("a"), "f");
-  EXPECT_EQ(first.at("i"), "77");
-  EXPECT_EQ(first.at("r"), "1");  // edits the frame shown
-  EXPECT_EQ(first.at("x"), "300");
-  EXPECT_EQ(first.at("y"), "41");
-  EXPECT_EQ(first.at("s"), std::to_string(Picture::W));
-  EXPECT_EQ(first.at("v"), std::to_string(Picture::H));
-  EXPECT_EQ(first.at("X"), "1");  // replaces, no blending
-  EXPECT_EQ(first.at("q"), "2");
-  EXPECT_EQ(Pixels(commands), rgb);
-}
-
-TEST(KittyWriter, EveryChunkOfAFrameEditNamesTheImageAndTheFrame) {
-  // Kitty finds the image, and whether a frame is new, by each chunk's own keys.
-  const std::vector<std::uint8_t> rgb = Noise(120, 90);
-  std::string out, outside;
-  AppendKittyFrameEdit(out, 5, 0, 0, rgb.data(), 120, 90);
-  const std::vector<Command> commands = ParseCommands(out, outside);
-  ASSERT_GT(commands.size(), 1u);
-  for (const Command& command : commands) {
-    EXPECT_EQ(command.keys.at("a"), "f");
-    EXPECT_EQ(command.keys.at("i"), "5");
-    EXPECT_EQ(command.keys.at("r"), "1");
-    EXPECT_EQ(command.keys.at("q"), "2");
-  }
-  EXPECT_EQ(Pixels(commands), rgb);
-}
+INSTANTIATE_TEST_SUITE_P(Commands, KittyWriter, testing::ValuesIn(KittyCases), CaseName<KittyCase>);
 
 }  // namespace
