@@ -46,39 +46,6 @@ constexpr std::uint64_t Day = 24 * Hour;
 constexpr std::uint64_t SoakLength = 3 * Day;
 constexpr std::size_t DialUpTones = 22;
 
-// Every device of a simulated machine, with the memory requests counted.
-class CountingMachine final : public platform::Machine {
- public:
-  explicit CountingMachine(platform::LocalTime start) : sim_(start) {}
-
-  sim::SimMachine& Sim() { return sim_; }
-  int Allocations() const { return allocations_; }
-
-  bool ConsoleClear() override { return sim_.ConsoleClear(); }
-  bool ConsoleMoveTo(platform::ConsoleCursor from, platform::ConsoleCursor to) override {
-    return sim_.ConsoleMoveTo(from, to);
-  }
-  bool ConsoleWrite(std::string_view text, platform::ConsoleCursor at) override { return sim_.ConsoleWrite(text, at); }
-  bool ConsoleLineEnd(platform::ConsoleCursor at) override { return sim_.ConsoleLineEnd(at); }
-  std::uint64_t NowMs() override { return sim_.NowMs(); }
-  void Pause(std::uint16_t milliseconds) override { sim_.Pause(milliseconds); }
-  void GiveTime() override { sim_.GiveTime(); }
-  bool WaitForKey() override { return sim_.WaitForKey(); }
-  platform::LocalTime Now() override { return sim_.Now(); }
-  void SpeakerOn(std::uint16_t hertz) override { sim_.SpeakerOn(hertz); }
-  void SpeakerOff() override { sim_.SpeakerOff(); }
-  std::unique_ptr<platform::Display> OpenDisplay() override { return sim_.OpenDisplay(); }
-  void* Allocate(std::uint16_t bytes) override {
-    ++allocations_;
-    return sim_.Allocate(bytes);
-  }
-  [[noreturn]] void End(int exitCode) override { sim_.End(exitCode); }
-
- private:
-  sim::SimMachine sim_;
-  int allocations_ = 0;
-};
-
 std::int64_t ResidentBytes() {
   std::ifstream statm("/proc/self/statm");
   std::int64_t size = 0, resident = 0;
@@ -158,10 +125,7 @@ class Soak : public testing::TestWithParam<SoakCase> {};
 
 TEST_P(Soak, ThreeDaysAtUnitOne) {
   const SoakCase& c = GetParam();
-  auto owned = std::make_unique<CountingMachine>(c.start);
-  CountingMachine& machine = *owned;
-  platform::InstallMachine(std::move(owned));
-  sim::SimMachine& m = machine.Sim();
+  sim::SimMachine& m = sim::Install(c.start);
   m.Type(0, "1\r");
   m.StopAt(SoakLength);
 
@@ -195,7 +159,7 @@ TEST_P(Soak, ThreeDaysAtUnitOne) {
     }
     if (!residentAfterAnHour && now >= Hour) {
       residentAfterAnHour = ResidentBytes();
-      allocationsAfterAnHour = machine.Allocations();
+      allocationsAfterAnHour = m.Allocations();
     }
     if (!firstSweepMs) return;
     nextEventMs = residentAfterAnHour ? UINT64_MAX : Hour;
@@ -230,7 +194,7 @@ TEST_P(Soak, ThreeDaysAtUnitOne) {
 
   // Flat memory: the two image buffers, and nothing that grows with the hours.
   EXPECT_EQ(allocationsAfterAnHour, 2);
-  EXPECT_EQ(machine.Allocations(), 2);
+  EXPECT_EQ(m.Allocations(), 2);
   ASSERT_TRUE(residentAfterAnHour.has_value());
   EXPECT_LE(ResidentBytes() - *residentAfterAnHour, 2 << 20) << "resident memory grew";
 

@@ -156,6 +156,7 @@ std::unique_ptr<platform::Display> SimMachine::OpenDisplay() {
 }
 
 void* SimMachine::Allocate(std::uint16_t bytes) {
+  ++allocations_;
   if (!memoryAvailable_) return nullptr;
   blocks_.push_back(std::make_unique<std::uint8_t[]>(bytes));
   return blocks_.back().get();

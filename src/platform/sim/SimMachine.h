@@ -63,6 +63,8 @@ class SimMachine final : public platform::Machine {
   const std::vector<Tone>& Tones() const { return tones_; }
   std::uint64_t VirtualMs() const { return nowMs_; }
   std::uint64_t PauseCount() const { return pauses_; }
+  // Memory requests made, granted or not.
+  int Allocations() const { return allocations_; }
 
   // platform::Machine
   bool ConsoleClear() override;
@@ -99,6 +101,7 @@ class SimMachine final : public platform::Machine {
   std::array<std::array<char, Columns>, Rows> grid_{};
   bool displayAvailable_ = true;
   bool memoryAvailable_ = true;
+  int allocations_ = 0;
   std::unique_ptr<platform::Display> display_;
   std::function<void(std::uint64_t)> onPause_;
   std::function<void(std::uint64_t)> onPoll_;
