@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Machine.h"
+#include "platform/Screen.h"
 #include "platform/sim/SimMachine.h"
 
 inline platform::LocalTime At(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
@@ -13,6 +14,9 @@ inline platform::LocalTime At(int year, int month, int day, int hour = 12, int m
                                        std::chrono::day{static_cast<unsigned>(day)}};
   return {year, month, day, static_cast<int>(weekday{date}.c_encoding()), hour, minute, second, 0};
 }
+
+// The graphics screen the program draws on.
+inline raster::Framebuffer& Fb() { return platform::screen::Framebuffer(); }
 
 // The tone log as text: "t:hz" for each event (hz 0 is off), for readable failures.
 inline std::string ToneText(const std::vector<sim::Tone>& tones) {

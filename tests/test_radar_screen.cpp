@@ -15,8 +15,6 @@
 
 namespace {
 
-const raster::Framebuffer& Fb() { return platform::screen::Framebuffer(); }
-
 // Runs the program to the first pause of the sweep and keeps the screen as it was
 // then: the static screen, the first clock panel and one beam step.
 raster::Framebuffer FirstSweepStep(platform::LocalTime start) {

@@ -14,8 +14,6 @@
 
 namespace {
 
-const raster::Framebuffer& Fb() { return platform::screen::Framebuffer(); }
-
 // A machine whose clock starts at `start`, with the radar screen set up at unit 1.
 sim::SimMachine& SetUpRadar(platform::LocalTime start) {
   sim::SimMachine& m = sim::Install(start);

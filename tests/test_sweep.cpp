@@ -12,8 +12,6 @@
 
 namespace {
 
-raster::Framebuffer& Fb() { return platform::screen::Framebuffer(); }
-
 double Distance(int x, int y) { return std::hypot(x - 300, y - 240); }
 
 TEST(Sweep, OneRevolutionWipesTheDiscAndNothingElse) {
