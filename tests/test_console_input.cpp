@@ -21,6 +21,8 @@ struct ReadCase {
   std::size_t linesTaken;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
 class NumberReading : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(NumberReading, GivesTheValueOrTheError) {

@@ -65,6 +65,8 @@ const Case Cases[] = {
     {"names are exact", "Kitty", false, "window kitty sixel "},
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class DisplayTable : public testing::TestWithParam<Case> {};
 
 TEST_P(DisplayTable, OpensTheNamedOneOrTheFirstThatCanBeHad) {

@@ -67,6 +67,8 @@ const ChoiceCase ChoiceCases[] = {
      {Mode::Sixel, Colors::True, false}},
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
 class ChoiceTable : public testing::TestWithParam<ChoiceCase> {};
 
 // The display table's terminal entries, in its order.
@@ -146,6 +148,8 @@ const LayoutCase LayoutCases[] = {
     {"symbols in a wide, low terminal", Mode::Symbols, {200, 20, 0, 0}, {Mode::Symbols, 1, 0, 0, 0, 0, 51, 19, 20}},
     {"symbols in a narrow, tall terminal", Mode::Symbols, {40, 60, 0, 0}, {Mode::Symbols, 1, 0, 0, 0, 0, 40, 15, 16}},
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class LayoutTable : public testing::TestWithParam<LayoutCase> {};
 

@@ -16,6 +16,15 @@
 #include "platform/termdisplay/Layout.h"
 #include "platform/termdisplay/Symbols.h"
 
+namespace platform::termdisplay {
+
+// A colour mode as a failing test names it.
+void PrintTo(Colors colors, std::ostream* os) {
+  *os << (colors == Colors::True ? "true colour" : colors == Colors::Indexed256 ? "256 colours" : "16 colours");
+}
+
+}  // namespace platform::termdisplay
+
 using namespace platform::termdisplay;
 
 namespace {
@@ -394,6 +403,8 @@ struct PatchCase {
   const char* name;
   TerminalSize size;
 };
+
+void PrintTo(const PatchCase& c, std::ostream* os) { *os << c.name; }
 
 class PixelPatch : public testing::TestWithParam<PatchCase> {};
 
