@@ -7,8 +7,8 @@
 // symbol and its two colours. A cell's look depends on its parts alone, so chafa's
 // answer for each set of parts is kept and asked for once; a cell of one colour is a
 // space on that background. Texts can be laid over the symbols as characters. Only
-// the cells under changed pixels are looked at again, and callers diff the cells to
-// send only what changed.
+// the cells under changed pixels are looked at again, and Update and SetTexts report
+// those whose look changed, so that only they are sent.
 
 #include <cstdint>
 #include <memory>

@@ -29,7 +29,8 @@ bool OutputIsTerminal();
 bool Write(std::string_view text);
 
 // Waits until input can be read, a signal arrives, or the time passes (microseconds;
-// negative: no limit). Returns at once when input has ended.
+// negative: no limit). Once the input has ended only a signal or the time ends the
+// wait.
 void WaitForInput(std::int64_t timeoutUs);
 
 // Reads what input is there without waiting; 0 when none. After the input's end

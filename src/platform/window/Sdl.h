@@ -21,8 +21,8 @@ void Stop(std::uint32_t subsystem);
 void Stop();
 
 // While one lives, whatever the process writes to file descriptor 2 goes to
-// /dev/null: held around the library calls that may print (video start, window and
-// renderer creation, audio device open).
+// /dev/null: held around the library calls that may print (video start, window
+// creation, audio device open).
 class QuietStderr {
  public:
   QuietStderr();
