@@ -36,6 +36,13 @@ void RequireStarted() {
   console::Fail("BGI Error: Graphics not initialized (use InitGraph)", 1);
 }
 
+// Every request that draws: graphics must have started, and with the rasterizer
+// turned off (a soak test running days of the program's logic) nothing is drawn.
+bool MayDraw() {
+  RequireStarted();
+  return rasterizing;
+}
+
 raster::Framebuffer& Fb() { return screen::Framebuffer(); }
 
 // Only the solid pattern is drawn as such; the empty pattern fills with black.
@@ -121,8 +128,7 @@ void SetTextStyle(std::uint16_t Font, std::uint16_t Direction, std::uint16_t Siz
 }
 
 void OutTextXY(int X, int Y, std::string_view Text) {
-  RequireStarted();
-  if (!rasterizing) return;
+  if (!MayDraw()) return;
   DrawOther();
   const std::string_view shown = Text.substr(0, std::min(Text.size(), MaxText));
   raster::Text(Fb(), X, Y, shown, settings.color);
@@ -130,26 +136,22 @@ void OutTextXY(int X, int Y, std::string_view Text) {
 }
 
 void Rectangle(int X1, int Y1, int X2, int Y2) {
-  RequireStarted();
-  if (!rasterizing) return;
+  if (!MayDraw()) return;
   Draw({.kind = raster::Shape::Kind::Rectangle, .x = X1, .y = Y1, .x2 = X2, .y2 = Y2, .color = settings.color});
 }
 
 void Bar(int X1, int Y1, int X2, int Y2) {
-  RequireStarted();
-  if (!rasterizing) return;
+  if (!MayDraw()) return;
   Draw({.kind = raster::Shape::Kind::Bar, .x = X1, .y = Y1, .x2 = X2, .y2 = Y2, .fill = FillColor()});
 }
 
 void Circle(int X, int Y, int Radius) {
-  RequireStarted();
-  if (!rasterizing) return;
+  if (!MayDraw()) return;
   Draw({.kind = raster::Shape::Kind::Circle, .x = X, .y = Y, .radius = Radius, .color = settings.color});
 }
 
 void PieSlice(int X, int Y, int StartAngle, int EndAngle, int Radius) {
-  RequireStarted();
-  if (!rasterizing) return;
+  if (!MayDraw()) return;
   Draw({.kind = raster::Shape::Kind::PieSlice,
         .x = X,
         .y = Y,
@@ -161,8 +163,7 @@ void PieSlice(int X, int Y, int StartAngle, int EndAngle, int Radius) {
 }
 
 void PutPixel(int X, int Y, std::uint8_t Color) {
-  RequireStarted();
-  if (!rasterizing) return;
+  if (!MayDraw()) return;
   Draw({.kind = raster::Shape::Kind::Pixel, .x = X, .y = Y, .color = static_cast<std::uint8_t>(Color & 15)});
 }
 
@@ -177,8 +178,7 @@ void GetImage(int X1, int Y1, int X2, int Y2, void* Buffer) {
 }
 
 void PutImage(int X, int Y, const void* Buffer, std::uint16_t /*Mode*/) {
-  RequireStarted();
-  if (!rasterizing) return;
+  if (!MayDraw()) return;
   DrawOther();
   raster::Stamp(Fb(), X, Y, Buffer);
 }
