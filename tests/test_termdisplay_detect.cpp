@@ -9,7 +9,10 @@
 
 #include "CaseName.h"
 #include "platform/termdisplay/Detect.h"
+#include "platform/termdisplay/Kitty.h"
 #include "platform/termdisplay/Layout.h"
+#include "platform/termdisplay/Sixel.h"
+#include "platform/termdisplay/Symbols.h"
 
 using namespace platform::termdisplay;
 
@@ -35,36 +38,42 @@ struct ChoiceCase {
   const char* name;
   Environment environment;
   std::vector<std::string> replies;
+  const char* mode;  // the display table's entry
   Choice expected;
 };
 
 const ChoiceCase ChoiceCases[] = {
-    {"no answer at all: symbols in true colour", Xterm256(), {}, {Mode::Symbols, Colors::True, false}},
-    {"no answer, a sixel terminal by its name", Foot(), {}, {Mode::Sixel, Colors::Indexed256, false}},
-    {"no answer, kitty by its name, frame edits", KittyTerm(), {}, {Mode::Kitty, Colors::True, true}},
-    {"no answer, a console of 16 colours and quarters", Console(), {},
-     {Mode::Symbols, Colors::Indexed16, false, Blocks::Quarters}},
-    {"attribute 4 in the device attributes: sixels", Xterm256(), {VtSixels}, {Mode::Sixel, Colors::True, false}},
-    {"device attributes without 4: symbols", Xterm256(), {VtPlain}, {Mode::Symbols, Colors::True, false}},
-    {"4 as the terminal's class is no sixel", Xterm256(), {"\x1b[?4;6c"}, {Mode::Symbols, Colors::True, false}},
-    {"the graphics query answered OK: kitty", Xterm256(), {KittyOk, VtPlain}, {Mode::Kitty, Colors::True, false}},
-    {"kitty's answer beats sixels", Xterm256(), {KittyOk, VtSixels}, {Mode::Kitty, Colors::True, false}},
-    {"kitty's answer alone, DA1 too late", Xterm256(), {KittyOk}, {Mode::Kitty, Colors::True, false}},
+    {"no answer at all: symbols in true colour", Xterm256(), {}, "symbols", {Colors::True, false}},
+    {"no answer, a sixel terminal by its name", Foot(), {}, "sixel", {Colors::Indexed256, false}},
+    {"no answer, kitty by its name, frame edits", KittyTerm(), {}, "kitty", {Colors::True, true}},
+    {"no answer, a console of 16 colours and quarters", Console(), {}, "symbols",
+     {Colors::Indexed16, false, Blocks::Quarters}},
+    {"attribute 4 in the device attributes: sixels", Xterm256(), {VtSixels}, "sixel", {Colors::True, false}},
+    {"device attributes without 4: symbols", Xterm256(), {VtPlain}, "symbols", {Colors::True, false}},
+    {"4 as the terminal's class is no sixel", Xterm256(), {"\x1b[?4;6c"}, "symbols", {Colors::True, false}},
+    {"the graphics query answered OK: kitty", Xterm256(), {KittyOk, VtPlain}, "kitty", {Colors::True, false}},
+    {"kitty's answer beats sixels", Xterm256(), {KittyOk, VtSixels}, "kitty", {Colors::True, false}},
+    {"kitty's answer alone, DA1 too late", Xterm256(), {KittyOk}, "kitty", {Colors::True, false}},
     {"the graphics query refused", Xterm256(), {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\", VtPlain},
-     {Mode::Symbols, Colors::True, false}},
+     "symbols", {Colors::True, false}},
     {"an answer for another image id", Xterm256(), {"\x1b_Gi=310;OK\x1b\\", VtPlain},
-     {Mode::Symbols, Colors::True, false}},
+     "symbols", {Colors::True, false}},
     {"kitty inside a multiplexer: its answers win", KittyTerm(), {Multiplexer},
-     {Mode::Symbols, Colors::True, true}},
+     "symbols", {Colors::True, true}},
     {"no answer in a multiplexer: the outer kitty's name does not count", Inside(KittyTerm()), {},
-     {Mode::Symbols, Colors::True, true}},
+     "symbols", {Colors::True, true}},
     {"no answer in a multiplexer: nor a sixel terminal's", Inside(Foot()), {},
-     {Mode::Symbols, Colors::Indexed256, false}},
-    {"a multiplexer that shows sixels says so", Inside(Xterm256()), {VtSixels}, {Mode::Sixel, Colors::True, false}},
+     "symbols", {Colors::Indexed256, false}},
+    {"a multiplexer that shows sixels says so", Inside(Xterm256()), {VtSixels}, "sixel", {Colors::True, false}},
     {"a sixel terminal's name, but it answers without 4", Foot(), {VtPlain},
-     {Mode::Symbols, Colors::Indexed256, false}},
+     "symbols", {Colors::Indexed256, false}},
+    {"xterm, its fonts without sextants: quarter blocks", [] {
+       Environment xterm = Xterm256();
+       xterm.xterm = true;
+       return xterm;
+     }(), {VtPlain}, "symbols", {Colors::True, false, Blocks::Quarters}},
     {"size reports among the answers change nothing", Xterm256(), {"\x1b[6;16;8t", "\x1b[4;400;640t", VtSixels},
-     {Mode::Sixel, Colors::True, false}},
+     "sixel", {Colors::True, false}},
 };
 
 void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
@@ -72,23 +81,21 @@ void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 class ChoiceTable : public testing::TestWithParam<ChoiceCase> {};
 
 // The display table's terminal entries, in its order.
-constexpr Mode TableOrder[] = {Mode::Kitty, Mode::Sixel, Mode::Symbols};
+const std::pair<const char*, const TerminalMode*> TableOrder[] = {
+    {"kitty", &KittyMode}, {"sixel", &SixelMode}, {"symbols", &SymbolsMode}};
 
 TEST_P(ChoiceTable, ChoosesTheMode) {
   const ChoiceCase& c = GetParam();
   const Answers answers = ReadAnswers(c.replies);
-  Mode first = Mode::Symbols;
-  for (Mode mode : TableOrder) {
-    if (Takes(mode, c.environment, answers)) {
-      first = mode;
+  std::string first = "none";
+  for (const auto& [name, mode] : TableOrder) {
+    if (mode->takes(c.environment, answers)) {
+      first = name;
       break;
     }
   }
-  const Choice got = Configure(first, c.environment);
-  EXPECT_EQ(got.mode, c.expected.mode);
-  EXPECT_EQ(got.colors, c.expected.colors);
-  EXPECT_EQ(got.frameEdits, c.expected.frameEdits);
-  EXPECT_EQ(got.blocks, c.expected.blocks);
+  EXPECT_EQ(first, c.mode);
+  EXPECT_EQ(Configure(c.environment), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Detection, ChoiceTable, testing::ValuesIn(ChoiceCases),
@@ -128,25 +135,25 @@ TEST(Environment, WhereTheGraphicsQueryMayGo) {
 
 struct LayoutCase {
   const char* name;
-  Mode mode;
+  bool pixels;
   TerminalSize size;
   Layout expected;
 };
 
-// {mode, scale, width, height, cellWidth, cellHeight, columns, rows, consoleRow}
+// {pixels, scale, width, height, cellWidth, cellHeight, columns, rows, consoleRow}
 const LayoutCase LayoutCases[] = {
-    {"xterm 120x45 of 6x13 cells: whole picture", Mode::Sixel, {120, 45, 6, 13},
-     {Mode::Sixel, 1, 640, 480, 6, 13, 107, 37, 38}},
-    {"picture exactly above the last row", Mode::Kitty, {80, 31, 8, 16}, {Mode::Kitty, 1, 640, 480, 8, 16, 80, 30, 31}},
-    {"one row short: every 2nd pixel", Mode::Kitty, {80, 30, 8, 16}, {Mode::Kitty, 2, 320, 240, 8, 16, 40, 15, 16}},
-    {"every 3rd pixel", Mode::Sixel, {40, 20, 6, 12}, {Mode::Sixel, 3, 214, 160, 6, 12, 36, 14, 15}},
-    {"every 4th pixel at the least", Mode::Sixel, {20, 10, 8, 16}, {Mode::Sixel, 4, 160, 120, 8, 16, 20, 8, 9}},
-    {"too small even for that: symbols", Mode::Sixel, {19, 10, 8, 16}, {Mode::Symbols, 1, 0, 0, 0, 0, 19, 7, 8}},
-    {"cell size unknown: symbols", Mode::Kitty, {80, 25, 0, 0}, {Mode::Symbols, 1, 0, 0, 0, 0, 64, 24, 25}},
-    {"symbols in 80x25", Mode::Symbols, {80, 25, 8, 16}, {Mode::Symbols, 1, 0, 0, 0, 0, 64, 24, 25}},
-    {"symbols in 160x50", Mode::Symbols, {160, 50, 0, 0}, {Mode::Symbols, 1, 0, 0, 0, 0, 131, 49, 50}},
-    {"symbols in a wide, low terminal", Mode::Symbols, {200, 20, 0, 0}, {Mode::Symbols, 1, 0, 0, 0, 0, 51, 19, 20}},
-    {"symbols in a narrow, tall terminal", Mode::Symbols, {40, 60, 0, 0}, {Mode::Symbols, 1, 0, 0, 0, 0, 40, 15, 16}},
+    {"xterm 120x45 of 6x13 cells: whole picture", true, {120, 45, 6, 13},
+     {true, 1, 640, 480, 6, 13, 107, 37, 38}},
+    {"picture exactly above the last row", true, {80, 31, 8, 16}, {true, 1, 640, 480, 8, 16, 80, 30, 31}},
+    {"one row short: every 2nd pixel", true, {80, 30, 8, 16}, {true, 2, 320, 240, 8, 16, 40, 15, 16}},
+    {"every 3rd pixel", true, {40, 20, 6, 12}, {true, 3, 214, 160, 6, 12, 36, 14, 15}},
+    {"every 4th pixel at the least", true, {20, 10, 8, 16}, {true, 4, 160, 120, 8, 16, 20, 8, 9}},
+    {"too small even for that: symbols", true, {19, 10, 8, 16}, {false, 1, 0, 0, 0, 0, 19, 7, 8}},
+    {"cell size unknown: symbols", true, {80, 25, 0, 0}, {false, 1, 0, 0, 0, 0, 64, 24, 25}},
+    {"symbols in 80x25", false, {80, 25, 8, 16}, {false, 1, 0, 0, 0, 0, 64, 24, 25}},
+    {"symbols in 160x50", false, {160, 50, 0, 0}, {false, 1, 0, 0, 0, 0, 131, 49, 50}},
+    {"symbols in a wide, low terminal", false, {200, 20, 0, 0}, {false, 1, 0, 0, 0, 0, 51, 19, 20}},
+    {"symbols in a narrow, tall terminal", false, {40, 60, 0, 0}, {false, 1, 0, 0, 0, 0, 40, 15, 16}},
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
@@ -155,8 +162,8 @@ class LayoutTable : public testing::TestWithParam<LayoutCase> {};
 
 TEST_P(LayoutTable, Arranges) {
   const LayoutCase& c = GetParam();
-  const Layout got = Arrange(c.mode, c.size);
-  EXPECT_EQ(got, c.expected) << "mode " << static_cast<int>(got.mode) << " scale " << got.scale << " " << got.width
+  const Layout got = Arrange(c.pixels, c.size);
+  EXPECT_EQ(got, c.expected) << (got.pixels ? "pixels" : "symbols") << " scale " << got.scale << " " << got.width
                              << "x" << got.height << " in " << got.columns << "x" << got.rows << ", console row "
                              << got.consoleRow;
   // Never on the last row, never wider than the terminal.

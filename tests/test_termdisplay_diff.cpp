@@ -413,8 +413,8 @@ TEST_P(PixelPatch, CoversTheStepInWholeCellsAndNoMore) {
   DrawScope(fb);
   fb.ForgetChanges();
   raster::PieSlice(fb, 300, 240, 40, 41, 178, 9, true, 9);
-  const Layout layout = Arrange(Mode::Sixel, GetParam().size);
-  ASSERT_EQ(layout.mode, Mode::Sixel);
+  const Layout layout = Arrange(true, GetParam().size);
+  ASSERT_TRUE(layout.pixels);
   const raster::Rect changed = fb.Dirty();
   const raster::Rect patch = RoundToCells(Shown(changed, layout), layout);
   ASSERT_FALSE(patch.Empty());

@@ -62,7 +62,7 @@ class RadarTextsAt : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(RadarTextsAt, EachNearItsPlaceInOrderAndWhole) {
   const SizeCase& c = GetParam();
-  const Layout layout = Arrange(Mode::Symbols, c.size);
+  const Layout layout = Arrange(false, c.size);
   const std::vector<PlacedText> placed = PlaceTexts(RadarTexts, layout.columns, layout.rows);
   const double cellWidth = 640.0 / layout.columns, cellHeight = 480.0 / layout.rows;
   ASSERT_EQ(placed.size(), RadarTexts.size());
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RadarTextsAt, testing::ValuesIn(SizeCases),
 
 TEST(PlaceTexts, CutsAtThePicturesRightEdge) {
   // A 40 × 12 terminal: 29 × 11 cells of 22 pixels; the first header starts at column 7.
-  const Layout layout = Arrange(Mode::Symbols, {40, 12});
+  const Layout layout = Arrange(false, {40, 12});
   ASSERT_EQ(layout.columns, 29);
   const std::vector<PlacedText> placed = PlaceTexts({RadarTexts[0]}, layout.columns, layout.rows);
   ASSERT_EQ(placed.size(), 1u);

@@ -11,7 +11,9 @@
 #include "platform/audio/Audio.h"
 #include "platform/terminal/Reader.h"
 #include "platform/terminal/Terminal.h"
-#include "platform/termdisplay/TermDisplay.h"
+#include "platform/termdisplay/Kitty.h"
+#include "platform/termdisplay/Sixel.h"
+#include "platform/termdisplay/Symbols.h"
 #include "platform/window/Sdl.h"
 #include "platform/window/Window.h"
 

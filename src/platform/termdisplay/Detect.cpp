@@ -66,24 +66,18 @@ Answers ReadAnswers(const std::vector<std::string>& replies) {
   return answers;
 }
 
-bool Takes(Mode mode, const Environment& environment, const Answers& answers) {
-  switch (mode) {
-    // Without answers, inside a multiplexer the names are the outer terminal's, and
-    // only symbols are sure to show.
-    case Mode::Kitty:
-      return answers.kitty || (!answers.deviceAttributes && !environment.multiplexer &&
-                               (environment.kitty || environment.kittyItself));
-    case Mode::Sixel:
-      return answers.deviceAttributes ? answers.sixel : !environment.multiplexer && environment.sixel;
-    case Mode::Symbols:
-      return true;
-  }
-  return false;
+// Without answers, inside a multiplexer the names are the outer terminal's.
+bool TakesKitty(const Environment& environment, const Answers& answers) {
+  return answers.kitty ||
+         (!answers.deviceAttributes && !environment.multiplexer && (environment.kitty || environment.kittyItself));
 }
 
-Choice Configure(Mode mode, const Environment& environment) {
+bool TakesSixels(const Environment& environment, const Answers& answers) {
+  return answers.deviceAttributes ? answers.sixel : !environment.multiplexer && environment.sixel;
+}
+
+Choice Configure(const Environment& environment) {
   Choice choice;
-  choice.mode = mode;
   choice.colors = environment.trueColor  ? Colors::True
                   : environment.color256 ? Colors::Indexed256
                                          : Colors::Indexed16;

@@ -1,19 +1,14 @@
 #pragma once
 // Whether the terminal can show the picture in a mode, and how, decided from what the
 // environment says about the terminal and what the terminal answered to our queries.
-// Pure: the facts are gathered by Probe.h.
+// Pure: the facts are gathered by Probe.h. The modes themselves are the display
+// table's terminal entries (TermDisplay.h).
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace platform::termdisplay {
-
-enum class Mode {
-  Kitty,    // the kitty graphics protocol: exact pixels
-  Sixel,    // sixel images in the 16 colours: exact pixels
-  Symbols,  // Unicode block symbols in colour, the picture shrunk to the cells
-};
 
 enum class Colors { True, Indexed256, Indexed16 };
 
@@ -59,23 +54,22 @@ Answers ReadAnswers(const std::vector<std::string>& replies);
 // One reply: true when it was the primary device attributes (the last one asked for).
 bool IsDeviceAttributes(std::string_view reply);
 
+// How the picture is drawn on this terminal, whatever the mode.
 struct Choice {
-  Mode mode = Mode::Symbols;
   Colors colors = Colors::Indexed256;
   bool frameEdits = false;  // kitty: changed rectangles as frame edits, else whole frames
   Blocks blocks = Blocks::Sextants;  // symbols mode
   bool operator==(const Choice&) const = default;
 };
 
-// Whether the terminal takes `mode`. A terminal that answered the device attributes is
-// judged by its answers (a multiplexer in between answers for itself); one that did
-// not answer in time, or could not be asked, by the environment alone, where inside
-// a multiplexer only symbols are sure to show. Symbols every terminal takes. The display table tries the modes in the order kitty, sixel,
-// symbols: the first one taken is the best.
-bool Takes(Mode mode, const Environment& environment, const Answers& answers);
+// The choice for this terminal: its colours, and whether kitty takes frame edits.
+Choice Configure(const Environment& environment);
 
-// How the picture is drawn in `mode` on this terminal: its colours, and whether kitty
-// takes frame edits.
-Choice Configure(Mode mode, const Environment& environment);
+// Whether the terminal takes each mode. A terminal that answered the device attributes
+// is judged by its answers (a multiplexer in between answers for itself); one that did
+// not answer in time, or could not be asked, by the environment alone, where inside a
+// multiplexer only symbols are sure to show. Symbols every terminal takes.
+bool TakesKitty(const Environment& environment, const Answers& answers);
+bool TakesSixels(const Environment& environment, const Answers& answers);
 
 }  // namespace platform::termdisplay

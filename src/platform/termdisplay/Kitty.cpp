@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/codec/Zlib.h"
+#include "platform/raster/Rgb.h"
 
 namespace platform::termdisplay {
 namespace {
@@ -33,7 +34,54 @@ std::string Size(int width, int height) {
   return "s=" + std::to_string(width) + ",v=" + std::to_string(height) + ",";
 }
 
+constexpr std::uint32_t ImageId = 1852667;  // ours alone, one image for the run
+// A terminal without frame edits takes the whole picture every frame: fewer of them
+// keep the stream near what the other modes cost.
+constexpr int WholeFramesASecond = 6;
+
+class KittyEncoder final : public Encoder {
+ public:
+  explicit KittyEncoder(const Choice& choice) : frameEdits_(choice.frameEdits) {}
+
+  void Draw(std::string& out, const std::uint8_t* frame, const raster::Rect& area, bool whole,
+            const Layout& layout) override {
+    if (whole || !frameEdits_) {
+      const raster::Rect all{0, 0, layout.width - 1, layout.height - 1};
+      out += "\x1b[H";
+      AppendKittyTransmit(out, ImageId, Rgb(frame, all, layout), layout.width, layout.height);
+      return;
+    }
+    const raster::Rect shown = Shown(area, layout);
+    if (shown.Empty()) return;
+    AppendKittyFrameEdit(out, ImageId, shown.x0, shown.y0, Rgb(frame, shown, layout), shown.x1 - shown.x0 + 1,
+                         shown.y1 - shown.y0 + 1);
+  }
+
+  int FramesPerSecond() const override { return frameEdits_ ? Encoder::FramesPerSecond() : WholeFramesASecond; }
+
+ private:
+  // The shown pixels of `shown` as RGB, row by row.
+  const std::uint8_t* Rgb(const std::uint8_t* frame, const raster::Rect& shown, const Layout& layout) {
+    const int w = shown.x1 - shown.x0 + 1, h = shown.y1 - shown.y0 + 1;
+    rgb_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+    std::uint8_t* out = rgb_.data();
+    for (int y = shown.y0; y <= shown.y1; ++y) {
+      const std::uint8_t* row = frame + static_cast<std::size_t>(y * layout.scale) * raster::Width;
+      for (int x = shown.x0; x <= shown.x1; ++x) out = raster::PutRgb(out, row[x * layout.scale]);
+    }
+    return rgb_.data();
+  }
+
+  bool frameEdits_;
+  std::vector<std::uint8_t> rgb_;
+};
+
 }  // namespace
+
+const TerminalMode KittyMode{
+    true, TakesKitty, [](const Choice& choice) -> std::unique_ptr<Encoder> { return std::make_unique<KittyEncoder>(choice); }};
+
+std::unique_ptr<Display> OpenKitty(bool named) { return OpenMode(KittyMode, named); }
 
 void AppendKittyTransmit(std::string& out, std::uint32_t id, const std::uint8_t* rgb, int width, int height) {
   const std::string first = "a=T,i=" + std::to_string(id) + ",f=24," + Size(width, height) + "o=z,C=1,q=2,";

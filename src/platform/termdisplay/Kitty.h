@@ -1,14 +1,24 @@
 #pragma once
-// The kitty graphics protocol's commands for the picture: the first frame transmitted
-// and shown at the cursor, later frames as edits of the rectangles that changed. Pixels
-// go as 24-bit RGB, zlib-compressed, base64 in chunks of at most 4096 bytes; every
-// command asks the terminal not to answer (q=2). Pure.
+// The terminal display's kitty mode: the kitty graphics protocol, exact pixels. The
+// first frame is transmitted and shown at the cursor, later frames as edits of the
+// rectangles that changed (where the terminal takes frame edits; else whole frames,
+// six a second). Pixels go as 24-bit RGB, zlib-compressed, base64 in chunks of at most
+// 4096 bytes; every command asks the terminal not to answer (q=2).
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/termdisplay/TermDisplay.h"
+
 namespace platform::termdisplay {
+
+// The mode, and its entry in the display table.
+extern const TerminalMode KittyMode;
+std::unique_ptr<Display> OpenKitty(bool named);
+
+// The commands, pure:
 
 // The most base64 bytes one command carries.
 constexpr std::size_t KittyChunk = 4096;

@@ -12,7 +12,6 @@ int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 
 Layout Symbols(const TerminalSize& size) {
   Layout layout;
-  layout.mode = Mode::Symbols;
   const int usableRows = std::max(size.rows - 1, 1);
   // 640 × 480 with cells 1 × 2: columns / (2 rows) = 4 / 3.
   layout.rows = std::max(1, std::min(usableRows, size.columns * 3 / 8));
@@ -23,8 +22,8 @@ Layout Symbols(const TerminalSize& size) {
 
 }  // namespace
 
-Layout Arrange(Mode mode, const TerminalSize& size) {
-  if (mode == Mode::Symbols || size.cellWidth <= 0 || size.cellHeight <= 0) return Symbols(size);
+Layout Arrange(bool pixels, const TerminalSize& size) {
+  if (!pixels || size.cellWidth <= 0 || size.cellHeight <= 0) return Symbols(size);
   const int usableRows = size.rows - 1;
   for (int scale = 1; scale <= MaxScale; ++scale) {
     const int width = CeilDiv(raster::Width, scale);
@@ -33,7 +32,7 @@ Layout Arrange(Mode mode, const TerminalSize& size) {
     const int rows = CeilDiv(height, size.cellHeight);
     if (columns > size.columns || rows > usableRows) continue;
     Layout layout;
-    layout.mode = mode;
+    layout.pixels = true;
     layout.scale = scale;
     layout.width = width;
     layout.height = height;

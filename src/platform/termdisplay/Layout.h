@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/raster/Framebuffer.h"
-#include "platform/termdisplay/Detect.h"
 
 namespace platform::termdisplay {
 
@@ -18,7 +17,7 @@ struct TerminalSize {
 };
 
 struct Layout {
-  Mode mode = Mode::Symbols;
+  bool pixels = false;  // in the terminal's pixels; else one symbol a cell
   // Pixel modes: every scale-th pixel of the 640 × 480 picture is shown, at the
   // terminal's own pixel size; width × height is what is shown.
   int scale = 1;
@@ -35,10 +34,10 @@ struct Layout {
 // symbols.
 constexpr int MaxScale = 4;
 
-// Lays the picture out in `mode`: a pixel mode at the smallest whole factor that fits
-// (or symbols when none does, or the cell size is unknown); symbols as large as fits
-// in columns × (rows - 1), a cell taken as twice as high as wide.
-Layout Arrange(Mode mode, const TerminalSize& size);
+// Lays the picture out: in pixels (`pixels`) at the smallest whole factor that fits
+// (or in symbols when none does, or the cell size is unknown); in symbols as large as
+// fits in columns × (rows - 1), a cell taken as twice as high as wide.
+Layout Arrange(bool pixels, const TerminalSize& size);
 
 // Pixel modes: the shown pixels (every scale-th of the picture's) that stand for
 // pixels of `changed`; empty when none does.

@@ -61,4 +61,43 @@ bool AppendSixel(std::string& out, const std::uint8_t* pixels, int width, int he
   return true;
 }
 
+namespace {
+
+class SixelEncoder final : public Encoder {
+ public:
+  void Draw(std::string& out, const std::uint8_t* frame, const raster::Rect& area, bool /*whole*/,
+            const Layout& layout) override {
+    const raster::Rect patch = RoundToCells(Shown(area, layout), layout);
+    if (patch.Empty()) return;
+    const int column0 = patch.x0 / layout.cellWidth, row0 = patch.y0 / layout.cellHeight;
+    const int w = patch.x1 - patch.x0 + 1, h = patch.y1 - patch.y0 + 1;
+    const std::uint8_t* pixels = nullptr;
+    int stride = raster::Width;
+    if (layout.scale == 1) {
+      pixels = frame + static_cast<std::size_t>(patch.y0) * raster::Width + patch.x0;
+    } else {
+      scaled_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          scaled_[static_cast<std::size_t>(y * w + x)] =
+              frame[static_cast<std::size_t>((patch.y0 + y) * layout.scale) * raster::Width +
+                    static_cast<std::size_t>((patch.x0 + x) * layout.scale)];
+      pixels = scaled_.data();
+      stride = w;
+    }
+    out += "\x1b[" + std::to_string(row0 + 1) + ';' + std::to_string(column0 + 1) + 'H';
+    AppendSixel(out, pixels, w, h, stride);
+  }
+
+ private:
+  std::vector<std::uint8_t> scaled_;  // every scale-th pixel of the patch
+};
+
+}  // namespace
+
+const TerminalMode SixelMode{
+    true, TakesSixels, [](const Choice&) -> std::unique_ptr<Encoder> { return std::make_unique<SixelEncoder>(); }};
+
+std::unique_ptr<Display> OpenSixel(bool named) { return OpenMode(SixelMode, named); }
+
 }  // namespace platform::termdisplay

@@ -1,7 +1,9 @@
 #pragma once
-// Sixel images of parts of the picture, through libsixel: palette pixels in the exact
-// 16 colours (no dithering, no quantising), each image defining only the colours it
-// uses. The colours go as percentages, as sixels have them.
+// The terminal display's sixel mode: exact pixels as sixel images of the parts of the
+// picture that changed, each rounded out to whole cells (a sixel starts at a cell's
+// corner). The images go through libsixel: palette pixels in the exact 16 colours (no
+// dithering, no quantising), each image defining only the colours it uses. The
+// colours go as percentages, as sixels have them.
 //
 // Why libsixel beside libchafa, which draws the symbols and can write sixels too:
 // libchafa (1.12) makes its own palette for a sixel image and cannot be given ours.
@@ -10,9 +12,16 @@
 // 100;33;77 in percent). libsixel takes the palette as we give it.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/termdisplay/TermDisplay.h"
+
 namespace platform::termdisplay {
+
+// The mode, and its entry in the display table.
+extern const TerminalMode SixelMode;
+std::unique_ptr<Display> OpenSixel(bool named);
 
 // Appends one sixel image of `width` × `height` palette indices (0 to 15), read from
 // `pixels` with `stride` bytes between rows. False when libsixel failed (nothing is

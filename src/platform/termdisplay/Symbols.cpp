@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
+#include "platform/Screen.h"
 #include "platform/raster/Rgb.h"
+#include "platform/raster/TextLog.h"
 
 namespace platform::termdisplay {
 namespace {
@@ -347,5 +350,105 @@ void AppendCells(std::string& out, const SymbolGrid& grid, const std::vector<int
     column = c + 1;
   }
 }
+
+namespace {
+
+class SymbolsEncoder final : public Encoder {
+ public:
+  explicit SymbolsEncoder(const Choice& choice)
+      : colors_(choice.colors), blocks_(choice.blocks),
+        symbolFrame_(static_cast<std::size_t>(raster::Width) * raster::Height, 0) {}
+
+  void Draw(std::string& out, const std::uint8_t* frame, const raster::Rect& changed, bool whole,
+            const Layout& layout) override {
+    if (!grid_ || grid_->Columns() != layout.columns || grid_->Rows() != layout.rows) {
+      grid_ = std::make_unique<SymbolGrid>(layout.columns, layout.rows, colors_, blocks_);
+      placed_.clear();
+    } else if (whole) {
+      grid_->Forget();
+      placed_.clear();
+    }
+    // The symbols show the picture without the texts' glyphs, which the texts'
+    // characters stand for; where a text comes or goes (or changes) they show it anew.
+    raster::Rect area = changed;
+    std::vector<PictureText> texts = StandingTexts(frame);
+    if (texts != texts_) {
+      for (const std::vector<PictureText>* list : {&texts_, &texts})
+        for (const PictureText& text : *list) {
+          area.Add(std::max(text.x, 0), std::clamp(text.y, 0, raster::Height - 1));
+          area.Add(std::clamp(GlyphX(text.x, text.text.size()) - 1, 0, raster::Width - 1),
+                   std::clamp(text.y + 7, 0, raster::Height - 1));
+        }
+      texts_ = std::move(texts);
+    }
+    if (area.Empty()) return;
+    for (int y = area.y0; y <= area.y1; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * raster::Width;
+      std::memcpy(symbolFrame_.data() + at, frame + at, raster::Width);
+    }
+    for (const PictureText& text : texts_)
+      for (std::size_t i = 0; i < text.text.size(); ++i)
+        if (text.text[i] != '\0') raster::EraseGlyph(symbolFrame_.data(), GlyphX(text.x, i), text.y, text.text[i]);
+    cells_.clear();
+    grid_->Update(symbolFrame_.data(), area, cells_);
+    std::vector<PlacedText> placed = PlaceTexts(texts_, layout.columns, layout.rows);
+    if (placed != placed_) {
+      grid_->SetTexts(placed, cells_);
+      placed_ = std::move(placed);
+    }
+    std::sort(cells_.begin(), cells_.end());
+    cells_.erase(std::unique(cells_.begin(), cells_.end()), cells_.end());
+    AppendCells(out, *grid_, cells_, pen_);
+  }
+
+  void ForgetColors() override { pen_ = {}; }
+
+ private:
+  static int GlyphX(int x, std::size_t i) { return x + 8 * static_cast<int>(i); }
+
+  // The texts of the graphics service that stand in `frame`.
+  static std::vector<PictureText> StandingTexts(const std::uint8_t* frame) {
+    std::vector<PictureText> standing;
+    for (const raster::TextRun& run : screen::Texts().Runs()) {
+      PictureText text{run.x, run.y, run.color, run.text};
+      bool seen = false;
+      for (std::size_t i = 0; i < text.text.size(); ++i) {
+        if (!raster::GlyphStands(frame, GlyphX(run.x, i), run.y, run.text[i], run.color)) {
+          text.text[i] = '\0';
+        } else if (run.text[i] > ' ' && run.text[i] < 0x7F) {
+          seen = true;
+        }
+      }
+      if (seen) standing.push_back(std::move(text));
+    }
+    return standing;
+  }
+
+  Colors colors_;
+  Blocks blocks_;
+  std::unique_ptr<SymbolGrid> grid_;
+  std::vector<int> cells_;
+  std::vector<std::uint8_t> symbolFrame_;  // the picture as the symbols show it: no texts
+  std::vector<PictureText> texts_;         // standing in the picture as last drawn
+  std::vector<PlacedText> placed_;         // laid over the symbols
+  Pen pen_;
+};
+
+std::unique_ptr<Encoder> MakeEncoder(const Choice& choice) { return std::make_unique<SymbolsEncoder>(choice); }
+
+bool Always(const Environment&, const Answers&) { return true; }
+
+}  // namespace
+
+const TerminalMode SymbolsMode{false, Always, MakeEncoder};
+
+const TerminalMode QuartersMode{false, Always, [](const Choice& choice) {
+                                  Choice quarters = choice;
+                                  quarters.blocks = Blocks::Quarters;
+                                  return MakeEncoder(quarters);
+                                }};
+
+std::unique_ptr<Display> OpenSymbols(bool named) { return OpenMode(SymbolsMode, named); }
+std::unique_ptr<Display> OpenQuarters(bool named) { return OpenMode(QuartersMode, named); }
 
 }  // namespace platform::termdisplay

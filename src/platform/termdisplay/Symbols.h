@@ -1,14 +1,15 @@
 #pragma once
-// The picture as a grid of Unicode block symbols in colour, rendered by libchafa. A
-// cell is split into 2 × 2 quarters, or 2 × 3 sixths where the terminal draws the
-// sextant symbols. Each part first takes the strongest colour of its part of the
-// picture (the most frequent one that is not black), so that the scope's one-pixel
-// lines survive the shrinking in their exact colours; then chafa picks the cell's
-// symbol and its two colours. A cell's look depends on its parts alone, so chafa's
-// answer for each set of parts is kept and asked for once; a cell of one colour is a
-// space on that background. Texts can be laid over the symbols as characters. Only
-// the cells under changed pixels are looked at again, and Update and SetTexts report
-// those whose look changed, so that only they are sent.
+// The terminal display's symbols mode, which every terminal takes, and where a pixel
+// mode's picture does not fit: the picture as a grid of Unicode block symbols in
+// colour, rendered by libchafa. A cell is split into 2 × 2 quarters, or 2 × 3 sixths
+// where the terminal draws the sextant symbols. Each part first takes the strongest
+// colour of its part of the picture (the most frequent one that is not black), so that
+// the scope's one-pixel lines survive the shrinking in their exact colours; then chafa
+// picks the cell's symbol and its two colours. A cell's look depends on its parts
+// alone, so chafa's answer for each set of parts is kept and asked for once; a cell of
+// one colour is a space on that background. The screen's texts are laid over the
+// symbols as characters. Only the cells under changed pixels are looked at again, and
+// Update and SetTexts report those whose look changed, so that only they are sent.
 
 #include <cstdint>
 #include <memory>
@@ -19,8 +20,17 @@
 #include "platform/raster/Framebuffer.h"
 #include "platform/termdisplay/Detect.h"
 #include "platform/termdisplay/Layout.h"
+#include "platform/termdisplay/TermDisplay.h"
 
 namespace platform::termdisplay {
+
+// The mode, and its entry in the display table. Quarters is the same in quarter
+// blocks wherever the terminal is, for a font that shows the sextants as boxes or
+// gaps; after symbols in the table, so had only by name.
+extern const TerminalMode SymbolsMode;
+extern const TerminalMode QuartersMode;
+std::unique_ptr<Display> OpenSymbols(bool named);
+std::unique_ptr<Display> OpenQuarters(bool named);
 
 struct Cell {
   // Unicode code point, a block symbol or a text's character; 0 before the cell is

@@ -1,26 +1,55 @@
 #pragma once
 // The terminal itself as the display, for when there is no graphical one (over SSH, in
 // a container, on a console): the picture at the top-left of the screen, the console's
-// row below it. It shows the picture in the best way the terminal has: the kitty
-// graphics protocol, sixels, or Unicode block symbols in colour (Detect.h), and sends
-// only what changed since the frame before, each frame in one write wrapped in
-// synchronized output.
+// row below it. Each frame goes in one write wrapped in synchronized output, and only
+// what changed since the frame before is sent.
+//
+// It has a mode for each way a terminal can show pictures, each one entry of the
+// display table and one file: kitty graphics (Kitty.h), sixels (Sixel.h), Unicode
+// block symbols in colour (Symbols.h). A mode says whether the terminal takes it and
+// brings the encoder that draws frames its way; the display does the rest.
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/Display.h"
+#include "platform/raster/Framebuffer.h"
+#include "platform/termdisplay/Detect.h"
+#include "platform/termdisplay/Layout.h"
 
 namespace platform::termdisplay {
 
-// The display table's terminal entries, one for each mode. nullptr unless standard
-// output is a terminal and TERM is set and not "dumb", and (unless `named`) the
-// terminal takes the mode. The first one tried asks the terminal what it can do,
-// waiting 100 ms at most; the others go by the same answers.
-std::unique_ptr<Display> OpenKitty(bool named);
-std::unique_ptr<Display> OpenSixel(bool named);
-std::unique_ptr<Display> OpenSymbols(bool named);
-// Symbols in quarter blocks wherever the terminal is: after symbols in the table, so
-// only when named.
-std::unique_ptr<Display> OpenQuarters(bool named);
+// How one mode draws the picture.
+class Encoder {
+ public:
+  virtual ~Encoder() = default;
+
+  // Appends what shows the part `area` of `frame` (the presenter's 640 × 480 palette
+  // indices) laid out as `layout`. `whole`: the screen was just cleared, and all of the
+  // picture is drawn afresh.
+  virtual void Draw(std::string& out, const std::uint8_t* frame, const raster::Rect& area, bool whole,
+                    const Layout& layout) = 0;
+
+  // The most frames a second worth sending.
+  virtual int FramesPerSecond() const { return 30; }
+
+  // The terminal's colours were set behind the encoder's back (reset, or saved and
+  // restored with the cursor).
+  virtual void ForgetColors() {}
+};
+
+struct TerminalMode {
+  bool pixels;  // the picture laid out in the terminal's pixels; else in its cells
+  // Whether the terminal takes this mode, by what it says of itself.
+  bool (*takes)(const Environment& environment, const Answers& answers);
+  std::unique_ptr<Encoder> (*encoder)(const Choice& choice);
+};
+
+// What each mode's entry in the display table opens: the terminal display in `mode`.
+// nullptr unless standard output is a terminal and TERM is set and not "dumb", and
+// (unless `named`) the terminal takes the mode. The first entry tried asks the terminal
+// what it can do, waiting 100 ms at most; the others go by the same answers.
+std::unique_ptr<Display> OpenMode(const TerminalMode& mode, bool named);
 
 }  // namespace platform::termdisplay
