@@ -129,14 +129,21 @@ sleep 1
 xdotool windowfocus "$id"
 xdotool type --delay 30 0
 xdotool key Return
-sleep 8  # the dial-up at code 0 is quick; the track runs its course in well under that
-import -window "$id" "$WORK/xterm.png"
 "$FRAME_TOOL" render 2026-12-24 18:00:00 0 "$WORK/frame.ppm"
 # Sixel colours are percentages: 55 and AA come back as 54 and AB. Every colour on the
 # screen must be one of the 16 within that, and then taken as that palette colour.
 palette=(000000 0000AA 00AA00 00AAAA AA0000 AA00AA AA5500 AAAAAA 555555 5555FF 55FF55 55FFFF FF5555 FF55FF FFFF55 FFFFFF)
 convert -size 1x1 $(printf "xc:#%s " "${palette[@]}") +append "$WORK/palette.png"
-convert "$WORK/xterm.png" -crop 640x480+0+0 +repage "$WORK/picture.png"
+# The dial-up at code 0 is quick and the track runs its course in a few seconds; a
+# busy machine may take longer, so look again until the picture matches.
+matched=
+for _ in $(seq 40); do
+  sleep 1
+  import -window "$id" "$WORK/xterm.png"
+  convert "$WORK/xterm.png" -crop 640x480+0+0 +repage "$WORK/picture.png"
+  convert "$WORK/picture.png" +dither -remap "$WORK/palette.png" "$WORK/picture.ppm"
+  if "$FRAME_TOOL" compare "$WORK/picture.ppm" "$WORK/frame.ppm" >/dev/null 2>&1; then matched=1; break; fi
+done
 convert "$WORK/picture.png" -format %c histogram:info:- | PALETTE="${palette[*]}" perl -ne '
   BEGIN { @p = map { [map { hex } /(..)(..)(..)/] } split / /, $ENV{PALETTE} }
   next unless /\(\s*(\d+),\s*(\d+),\s*(\d+)/;
@@ -145,8 +152,8 @@ convert "$WORK/picture.png" -format %c histogram:info:- | PALETTE="${palette[*]}
   if (!$near) { print "not a palette colour: @c\n"; $bad = 1 }
   END { exit $bad }' || { mkdir -p /tmp/radarscope-e2e && cp "$WORK/xterm.png" /tmp/radarscope-e2e/xterm.png;
                           fail "colours off the palette (screenshot in /tmp/radarscope-e2e/xterm.png)"; }
-convert "$WORK/picture.png" +dither -remap "$WORK/palette.png" "$WORK/picture.ppm"
-"$FRAME_TOOL" compare "$WORK/picture.ppm" "$WORK/frame.ppm" || {
+[ -n "$matched" ] || {
+  "$FRAME_TOOL" compare "$WORK/picture.ppm" "$WORK/frame.ppm" || true
   mkdir -p /tmp/radarscope-e2e && cp "$WORK/xterm.png" /tmp/radarscope-e2e/xterm.png
   fail "the xterm's top-left differs from the framebuffer (screenshot in /tmp/radarscope-e2e/xterm.png)"
 }
