@@ -4,6 +4,9 @@
 //       Runs the program on the simulated machine with its clock standing still at
 //       DATE TIME (YYYY-MM-DD HH:MM:SS) and CODE typed at the prompt, until the
 //       Christmas Eve track is over (or 40 revolutions), and writes the framebuffer.
+//   frame_tool first-step DATE TIME CODE OUT.ppm
+//       The same, but stops in the pause after the sweep's first step (the beam drawn
+//       at 360 degrees and wiped), and writes the framebuffer as it is then.
 //   frame_tool compare SHOT.ppm FRAME.ppm
 //       Compares a screenshot of the window (the picture scaled by a whole factor,
 //       centred) with a framebuffer, outside the beam's disc. Exit 0 when equal.
@@ -44,7 +47,10 @@ bool ReadPpm(const std::string& path, Image& image) {
   return static_cast<bool>(in);
 }
 
-int Render(const std::string& date, const std::string& time, const std::string& code, const std::string& out) {
+enum class Until { TrackOver, FirstStep };
+
+int Render(const std::string& date, const std::string& time, const std::string& code, const std::string& out,
+           Until until) {
   platform::LocalTime start{};
   std::sscanf(date.c_str(), "%d-%d-%d", &start.year, &start.month, &start.day);
   std::sscanf(time.c_str(), "%d:%d:%d", &start.hour, &start.minute, &start.second);
@@ -56,8 +62,14 @@ int Render(const std::string& date, const std::string& time, const std::string& 
     if (SweepAngle == 0 && platform::screen::Framebuffer().At(300, 60) == 9) ++revolutions;
     if (revolutions >= 40 || (TrackStopped && TrackSpeed > 205)) throw sim::Ended{0};
   };
-  m.OnPause(stop);
-  m.OnPoll(stop);
+  if (until == Until::FirstStep) {
+    m.OnPause([](std::uint64_t) {
+      if (SweepAngle == 360 && platform::screen::Active()) throw sim::Ended{0};
+    });
+  } else {
+    m.OnPause(stop);
+    m.OnPoll(stop);
+  }
   sim::Run(RunProgram);
   const raster::Framebuffer& fb = platform::screen::Framebuffer();
   std::ofstream file(out, std::ios::binary);
@@ -137,9 +149,12 @@ int Scope(const std::string& shotPath) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 5 && args[0] == "render") return Render(args[1], args[2], args[3], args[4]);
+  if (args.size() == 5 && args[0] == "render") return Render(args[1], args[2], args[3], args[4], Until::TrackOver);
+  if (args.size() == 5 && args[0] == "first-step")
+    return Render(args[1], args[2], args[3], args[4], Until::FirstStep);
   if (args.size() == 3 && args[0] == "compare") return Compare(args[1], args[2]);
   if (args.size() == 2 && args[0] == "scope") return Scope(args[1]);
-  std::cerr << "usage: frame_tool render DATE TIME CODE OUT.ppm | compare SHOT.ppm FRAME.ppm | scope SHOT.ppm\n";
+  std::cerr << "usage: frame_tool render|first-step DATE TIME CODE OUT.ppm | compare SHOT.ppm FRAME.ppm"
+               " | scope SHOT.ppm\n";
   return 2;
 }
