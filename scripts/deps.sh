@@ -1,19 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing: `deps.sh build` for building and
-# running, `deps.sh package` for making the Debian package too, `deps.sh test` for the
-# test suite (which makes and checks the package) as well. As root it runs apt-get; otherwise
+# running, `deps.sh web` for the web page, `deps.sh package` for making the Debian
+# package too, `deps.sh test` for the test suite (which makes and checks the package,
+# and drives the web page in headless Chromium) as well. As root it runs apt-get; otherwise
 # through sudo, or it prints the command to run.
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libsdl2-dev libchafa-dev libsixel-dev zlib1g-dev)
 package=(dpkg-dev file)
+web=(emscripten python3)
+# The web page's tests: node and npm for puppeteer-core (tests/web/), the browser.
+webtest=(chromium nodejs)
 test=(lintian desktop-file-utils appstream man-db libgtest-dev libgmock-dev tmux screen procps perl xvfb xauth xfonts-base x11-apps x11-utils xdotool openbox xterm faketime imagemagick clang)
 
 want=("${build[@]}")
 case "${1:-build}" in
+  web) want=("${web[@]}") ;;
   package) want+=("${package[@]}") ;;
-  test) want+=("${package[@]}" "${test[@]}") ;;
+  test) want+=("${package[@]}" "${test[@]}" "${web[@]}" "${webtest[@]}") ;;
 esac
+# A node from elsewhere (NodeSource's package, say) brings its own npm, which
+# Debian's npm package would conflict with.
+if [ "${1:-build}" = test ] && ! command -v npm >/dev/null 2>&1; then want+=(npm); fi
 
 missing=()
 for p in "${want[@]}"; do

@@ -1,0 +1,43 @@
+#pragma once
+// The calls into the page's script (page.js): each is one function of `Module.page`.
+
+#include <cstdint>
+
+namespace platform::web::page {
+
+// The console: row (1-25) now reads `utf8` (80 characters); the cursor is at
+// (column, row), 1-based.
+void SetConsoleRow(int row, const char* utf8);
+void SetCursor(int column, int row);
+
+// Graphics start: the monitor area shows the canvas from now on.
+void ShowScreen();
+// The RGBA picture at `rgba` (640 × 480) changed inside the box; the page paints it
+// at its next animation frame.
+void PictureChanged(const std::uint8_t* rgba, int x0, int y0, int x1, int y1);
+
+// Whether the browser has Web Audio.
+bool HasAudio();
+// The speaker at `hertz` from now on (0: off).
+void Speaker(int hertz);
+// Silences the speaker for good (program end).
+void CloseSpeaker();
+
+// The page's local time (the clock set by `?at=` if given): year, month 1-12, day,
+// day of week (0 = Sunday), hour, minute, second, hundredths.
+void LocalTime(int* fields);
+
+// Milliseconds on the page's monotonic clock.
+double NowMs();
+
+// Hands control to the browser for up to `ms` (negative: until a key or an event
+// wakes the program); 0 lets the browser paint and handle events and comes back.
+void Wait(double ms);
+
+// The program ended with the exit code: the page says so and offers to start again.
+void Ended(int exitCode);
+
+// Hands control to the browser for good.
+[[noreturn]] void Stop();
+
+}  // namespace platform::web::page

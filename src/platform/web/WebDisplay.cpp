@@ -1,0 +1,44 @@
+#include "platform/web/WebDisplay.h"
+
+#include <array>
+
+#include "platform/web/Page.h"
+
+namespace platform::web {
+namespace {
+
+class PageDisplay final : public Display {
+ public:
+  PageDisplay() {
+    // RGBA bytes in memory order, as the canvas's image data takes them.
+    for (std::size_t i = 0; i < colours_.size(); ++i) {
+      const std::uint32_t rgb = raster::Palette[i];
+      colours_[i] = 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+    }
+    page::ShowScreen();
+  }
+
+  void Show(const std::uint8_t* frame, const raster::Rect& changed) override {
+    for (int y = changed.y0; y <= changed.y1; ++y) {
+      const int row = y * raster::Width;
+      for (int x = changed.x0; x <= changed.x1; ++x) rgba_[row + x] = colours_[frame[row + x] & 15];
+    }
+    page::PictureChanged(reinterpret_cast<const std::uint8_t*>(rgba_.data()), changed.x0, changed.y0, changed.x1,
+                         changed.y1);
+  }
+
+  // The page takes its events by itself; nothing waits here.
+  void Pump() override {}
+  int FramesPerSecond() const override { return 60; }
+  int MaxSleepMs() const override { return -1; }
+
+ private:
+  std::array<std::uint32_t, 16> colours_{};
+  std::array<std::uint32_t, raster::Width * raster::Height> rgba_{};
+};
+
+}  // namespace
+
+std::unique_ptr<Display> OpenPageDisplay(bool /*named*/) { return std::make_unique<PageDisplay>(); }
+
+}  // namespace platform::web
