@@ -148,8 +148,15 @@
     renderRow(cursorRow);
   }
 
-  // The screen: the program's RGBA picture, painted at animation frames.
-  const context = canvas.getContext('2d', { alpha: false });
+  // The cursor blinks as the PC's did, about four times a second (a timer, not a
+  // style animation: the browser would restyle the text every frame for that).
+  setInterval(() => {
+    if (cursorShown) consoleElement.classList.toggle('blink');
+  }, 266);
+
+  // The screen: the program's RGBA picture, painted at animation frames. Desynchronized:
+  // the canvas goes to the screen without waiting for the rest of the page.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   let picture = null;
   let dirty = null;
   let paintRequested = false;
