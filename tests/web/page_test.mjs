@@ -238,6 +238,20 @@ const tests = {
     check(await litPixels(page) > 1000, 'the last picture is gone');
   },
 
+  async 'a page frozen for 2 s goes on at its pace, with no burst of steps'(page) {
+    await startScope(page, '1');
+    const steps = () => page.evaluate(() => Module._WebPollCount());
+    const session = await page.createCDPSession();
+    await session.send('Page.setWebLifecycleState', { state: 'frozen' });
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    await session.send('Page.setWebLifecycleState', { state: 'active' });
+    const before = await steps();
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    // At unit 1 a step takes 2 ms: about 100 in 200 ms; catching up would be 1000 more.
+    const taken = (await steps()) - before;
+    check(taken >= 50 && taken <= 150, `${taken} steps in the 200 ms after the page came back`);
+  },
+
   async 'a malformed at is reported'(page) {
     for (const at of ['2026-12-24', '2026-02-30T12:00:00', '2026-12-24T24:00:00', 'tomorrow']) {
       await open(page, '?at=' + encodeURIComponent(at));

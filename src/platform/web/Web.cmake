@@ -27,7 +27,7 @@ set_target_properties(radarscope PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTOR
 target_link_options(radarscope PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
   -sENVIRONMENT=web -sINITIAL_MEMORY=16777216 -sALLOW_MEMORY_GROWTH=0
-  -sEXPORTED_FUNCTIONS=_main,_WebKeyDown,_WebKeyBuffer,_WebKeyBufferSize
+  -sEXPORTED_FUNCTIONS=_main,_WebKeyDown,_WebKeyBuffer,_WebKeyBufferSize,_WebPollCount
   -sEXPORTED_RUNTIME_METHODS=ccall)
 
 set(PAGE_FILES index.html page.js page.css)

@@ -29,6 +29,10 @@ constexpr double SliceMs = 8;
 // stalled, and the run goes on from now at its pace instead of catching up.
 constexpr double MaxDebtMs = 20;
 
+// Times the program gave the platform time without pausing: the sweep loop's key
+// polls, one a step. For the benchmarks.
+std::uint32_t polls = 0;
+
 // The 80 × 25 text console: one UTF-8 character a cell. The console service keeps
 // the cursor and says where each write happens.
 class ConsoleText {
@@ -133,6 +137,7 @@ class WebMachine final : public Machine {
   }
 
   void GiveTime() override {
+    ++polls;
     Service();
     if (page::NowMs() - lastHandOverMs_ >= SliceMs) HandOver(0);
   }
@@ -198,6 +203,8 @@ namespace {
 char keyBuffer[160];
 }  // namespace
 
+
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t WebPollCount() { return platform::web::polls; }
 
 // Where the page writes a key press's `key` and `code`, each ending in a 0 byte.
 extern "C" EMSCRIPTEN_KEEPALIVE char* WebKeyBuffer() { return keyBuffer; }
