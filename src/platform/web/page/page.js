@@ -303,7 +303,9 @@
     if (!running || event.isComposing || event.metaKey) return;
     const result = passKey(event);
     if (result === 2) toggleFullscreen();
-    if (result !== 0) event.preventDefault();
+    // The program has these keys too, but they keep their meaning in the browser.
+    const browserKey = ['F5', 'F11', 'F12'].includes(event.key);
+    if (result !== 0 && !browserKey) event.preventDefault();
     // A program waiting for a key goes on; one in a pause finds it afterwards.
     if (result !== 0 && wake && waitingForKey) wake();
   });
