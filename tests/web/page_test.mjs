@@ -108,13 +108,16 @@ async function litPixels(page) {
 }
 
 const tests = {
-  async 'prompt, typing with Backspace, a bad entry ends with 106'(page) {
+  async 'prompt, typing with Backspace and Esc, a bad entry ends with 106'(page) {
     await open(page);
     await waitForPrompt(page);
     await page.keyboard.type('3x');
     await page.keyboard.press('Backspace');
     await waitForRow(page, 2, /^3 {79}$/);
-    await page.keyboard.type('abc');
+    await page.keyboard.type('$7');
+    await page.keyboard.press('Escape');
+    await waitForRow(page, 2, /^ {80}$/);
+    await page.keyboard.type('3abc');
     await page.keyboard.press('Enter');
     await expectEnd(page, 106);
     const rows = await consoleRows(page);
