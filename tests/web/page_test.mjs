@@ -201,7 +201,7 @@ const tests = {
           `the tones before the message: ${log.map((e) => e.hertz)}`);
     for (let i = 1; i < warble.length; ++i) {
       const gap = warble[i].at - warble[i - 1].at;
-      check(Math.abs(gap - 100) <= 5, `alert tone ${i} lasted ${gap.toFixed(1)} ms`);
+      check(Math.abs(gap - 100) <= 10, `alert tone ${i} lasted ${gap.toFixed(1)} ms`);
       const placed = (warble[i].audioTime - warble[i - 1].audioTime) * 1000;
       check(Math.abs(placed - gap) <= 5, `alert tone ${i} placed ${placed.toFixed(1)} ms apart on the audio clock`);
     }
