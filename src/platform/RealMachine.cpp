@@ -42,24 +42,24 @@ class RealMachine final : public Machine {
 
   bool ConsoleClear() override {
     if (!terminal::OutputIsTerminal()) return true;
-    return terminal::Write("\x1b[H\x1b[2J");
+    return Send("\x1b[H\x1b[2J");
   }
 
   bool ConsoleMoveTo(ConsoleCursor from, ConsoleCursor to) override {
     // A file or pipe gets the text in reading order: a new row starts a new line.
-    if (!terminal::OutputIsTerminal()) return terminal::Write(to.row != from.row ? "\n" : "\r");
-    return terminal::Write("\x1b[" + std::to_string(to.row) + ";" + std::to_string(to.column) + "H");
+    if (!terminal::OutputIsTerminal()) return Send(to.row != from.row ? "\n" : "\r");
+    return Send("\x1b[" + std::to_string(to.row) + ";" + std::to_string(to.column) + "H");
   }
 
   // The terminal's own cursor stands where the console's is.
   bool ConsoleWrite(std::string_view text, ConsoleCursor) override {
     if (Display* display = screen::Active()) display->ReleaseConsole();
-    return terminal::Write(text);
+    return Send(text);
   }
 
   bool ConsoleLineEnd(ConsoleCursor) override {
     if (Display* display = screen::Active()) display->ReleaseConsole();
-    return terminal::Write(terminal::OutputIsTerminal() ? "\r\n" : "\n");
+    return Send(terminal::OutputIsTerminal() ? "\r\n" : "\n");
   }
 
   std::uint64_t NowMs() override { return static_cast<std::uint64_t>(MonotonicUs() / 1000); }
@@ -119,9 +119,23 @@ class RealMachine final : public Machine {
   }
 
  private:
+  // Ends the program when a signal asked it to.
+  void EndIfAsked() {
+    terminal::TakeSignals();
+    if (const int signal = terminal::EndingSignal()) End(128 + signal);
+  }
+
+  // Console output: a write cut short by an ending signal (or failed by one, as
+  // SIGXFSZ fails it) ends the program for that signal.
+  bool Send(std::string_view text) {
+    if (terminal::Write(text)) return true;
+    EndIfAsked();
+    return false;
+  }
+
   // Gathers keys, looks at the signals, keeps the display alive.
   void Service() {
-    if (const int signal = terminal::EndingSignal()) End(128 + signal);
+    EndIfAsked();
     if (terminal::SuspendRequested()) Suspend();
     terminal::ReadKeys();
     screen::Service(NowMs());

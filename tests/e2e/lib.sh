@@ -84,6 +84,24 @@ expect_exit() {
   cmp -s "$WORK/before" "$WORK/after" || fail "terminal modes not restored: $(cat "$WORK/before") vs $(cat "$WORK/after")"
 }
 
+# The program's process: the one running the binary below this run's tmux pane.
+pid_of_run() {
+  local i pane pids pid
+  pane=$(tmux -L "$SOCKET" display -p '#{pane_pid}')
+  for i in $(seq 50); do
+    pids=$pane
+    for _ in 1 2 3 4; do pids="$pids $(pgrep -d ' ' -P "${pids// /,}" || true)"; done
+    for pid in $pids; do
+      [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$BIN" ] && { echo "$pid"; return 0; }
+    done
+    sleep 0.1
+  done
+  fail "no process"
+}
+
+# cursor_shown: tmux's record of whether the pane's cursor is visible (1 or 0).
+cursor_shown() { tmux -L "$SOCKET" display -p '#{cursor_flag}'; }
+
 # row N: the text of screen row N (1-based).
 row() { screen_text | sed -n "${1}p"; }
 

@@ -4,21 +4,6 @@
 # output that cannot be written.
 source "$(dirname "$0")/lib.sh"
 
-# The program's process: the one running the binary below this run's tmux pane.
-pid_of_run() {
-  local i pane pids pid
-  pane=$(tmux -L "$SOCKET" display -p '#{pane_pid}')
-  for i in $(seq 50); do
-    pids=$pane
-    for _ in 1 2 3 4; do pids="$pids $(pgrep -d ' ' -P "${pids// /,}" || true)"; done
-    for pid in $pids; do
-      [ "$(readlink -f "/proc/$pid/exe" 2>/dev/null)" = "$BIN" ] && { echo "$pid"; return 0; }
-    done
-    sleep 0.1
-  done
-  fail "no process"
-}
-
 # Signals that end the program: 128 + the signal's number, even inside a pause of
 # more than a minute (code -1), where Ctrl-Break would have to wait.
 for case in TERM:143 HUP:129 QUIT:131; do

@@ -25,13 +25,27 @@ volatile std::sig_atomic_t endingSignal = 0;
 volatile std::sig_atomic_t suspendRequested = 0;
 volatile std::sig_atomic_t resized = 0;
 
+// The signals this program takes as they come: blocked, and let in only while it
+// sleeps (ppoll with `sleepMask`) or looks for them (TakeSignals).
+sigset_t handledSignals;
+sigset_t sleepMask;
+
+// What a signal that ends the program leaves behind: exit 128 + its number.
+void OnEnding(int signal) {
+  if (endingSignal == 0) endingSignal = signal;
+}
 void OnInterrupt(int) { keys::RecordBreak(); }
-void OnEnding(int signal) { endingSignal = signal; }
 void OnSuspend(int) { suspendRequested = 1; }
 void OnResize(int) { resized = 1; }
 
-// A crash: put the terminal right, then die of the same signal.
-void OnCrash(int signal) {
+// A signal a fault raises (a bad address, an illegal instruction, abort()). Sent by
+// another process it is a request to end like any other; raised by the program's own
+// fault, the terminal is put right and the program dies of the same signal.
+void OnFault(int signal, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code <= 0 && info->si_pid != getpid()) {
+    OnEnding(signal);
+    return;
+  }
   Restore();
   ::signal(signal, SIG_DFL);
   ::raise(signal);
@@ -48,6 +62,56 @@ void Handle(int signal, void (*handler)(int)) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a sleeping pause wakes up to look at the flag
   sigaction(signal, &action, nullptr);
+}
+
+// Takes `signal` as one that arrives from outside: handled, blocked outside sleeps.
+void Take(int signal, void (*handler)(int)) {
+  Handle(signal, handler);
+  sigaddset(&handledSignals, signal);
+}
+
+bool InheritedIgnored(int signal) {
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void HandleFault(int signal) {
+  struct sigaction action {};
+  action.sa_sigaction = OnFault;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO;
+  sigaction(signal, &action, nullptr);
+}
+
+// Every signal whose default is to end the process, apart from those a fault raises
+// and SIGINT (Ctrl-Break) and SIGPIPE (a write that fails says so itself).
+constexpr int EndingSignals[] = {SIGHUP,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                 SIGPROF, SIGXCPU,   SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
+
+void HandleSignals() {
+  sigemptyset(&handledSignals);
+  ::signal(SIGPIPE, SIG_IGN);
+  Take(SIGINT, OnInterrupt);
+  Take(SIGTSTP, OnSuspend);
+  Take(SIGWINCH, OnResize);
+  // One the program was started with ignored (nohup) stays ignored.
+  for (int signal : EndingSignals) {
+    if (!InheritedIgnored(signal)) Take(signal, OnEnding);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    if (!InheritedIgnored(signal)) Take(signal, OnEnding);
+  }
+  // Never blocked: a fault while blocked would kill the program outright.
+  for (int signal : FaultSignals) HandleFault(signal);
+  sigset_t inherited;
+  sigprocmask(SIG_BLOCK, &handledSignals, &inherited);
+  // Sleeps let in the signals handled here, even those the program was started with
+  // blocked, and keep the rest as they were.
+  sleepMask = inherited;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&handledSignals, signal) == 1) sigdelset(&sleepMask, signal);
+  }
 }
 
 void SetRawMode() {
@@ -75,14 +139,9 @@ void Start() {
   // put right, and the process ends there: the destructors that exit() would run next
   // talk to the dead display and would hang.
   std::atexit(OnLibraryExit);
-  ::signal(SIGPIPE, SIG_IGN);
-  Handle(SIGINT, OnInterrupt);
-  Handle(SIGTERM, OnEnding);
-  Handle(SIGHUP, OnEnding);
-  Handle(SIGQUIT, OnEnding);
-  Handle(SIGTSTP, OnSuspend);
-  Handle(SIGWINCH, OnResize);
-  for (int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Handle(crash, OnCrash);
+  // Before any thread starts: threads inherit the mask, so only the program's own
+  // sleeps take the signals.
+  HandleSignals();
 }
 
 void Restore() {
@@ -128,7 +187,12 @@ void WaitForInput(std::int64_t timeoutUs) {
   }
   pollfd in{STDIN_FILENO, POLLIN, 0};
   const int watched = inputEnded ? 0 : 1;
-  ::ppoll(watched ? &in : nullptr, static_cast<nfds_t>(watched), limitPointer, nullptr);
+  ::ppoll(watched ? &in : nullptr, static_cast<nfds_t>(watched), limitPointer, &sleepMask);
+}
+
+void TakeSignals() {
+  const timespec now{};
+  ::ppoll(nullptr, 0, &now, &sleepMask);
 }
 
 std::size_t ReadInput(std::uint8_t* buffer, std::size_t size) {
@@ -153,8 +217,13 @@ void StopForSuspend() {
   suspendRequested = 0;
   Restore();
   ::signal(SIGTSTP, SIG_DFL);
+  sigset_t suspend;
+  sigemptyset(&suspend);
+  sigaddset(&suspend, SIGTSTP);
   ::raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &suspend, nullptr);  // stops here
   // Continued.
+  sigprocmask(SIG_BLOCK, &suspend, nullptr);
   Resume();
 }
 

@@ -11,7 +11,10 @@ namespace platform::terminal {
 
 // Called once at start-up: notes what standard input and output are, saves the
 // terminal's modes and sets raw mode (no echo, no line editing, signals kept),
-// installs the signal handlers (each only sets a flag).
+// installs the signal handlers (each only sets a flag). The signals that come from
+// outside are blocked from then on, and let in only while the program sleeps here
+// (WaitForInput) or looks for them (TakeSignals): one that comes
+// between a look at the flags and a sleep wakes that sleep.
 void Start();
 
 // Puts the terminal's modes back as they were and shows the cursor. Safe to call
@@ -38,7 +41,11 @@ void WaitForInput(std::int64_t timeoutUs);
 std::size_t ReadInput(std::uint8_t* buffer, std::size_t size);
 bool InputEnded();
 
-// A signal that asks the program to end (SIGTERM, SIGHUP, SIGQUIT), or 0.
+// Lets in the signals that have come meanwhile, without waiting.
+void TakeSignals();
+
+// The first signal that asked the program to end (SIGTERM, SIGHUP, SIGQUIT, and every
+// other whose default is to end the process), or 0.
 int EndingSignal();
 // Ctrl+Z was pressed and the program has not stopped for it yet.
 bool SuspendRequested();
