@@ -1,7 +1,9 @@
 #include "platform/terminal/Terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +22,14 @@ bool outputIsTerminal = false;
 bool inputEnded = false;
 bool modesSaved = false;
 termios savedModes{};
+
+// Where the output goes: standard output itself, or (for a terminal or a pipe) a
+// description of its own opened non-blocking, so that a reader that stops reading
+// never holds the program in write(), and the shell's description stays as it was.
+int outputFd = STDOUT_FILENO;
+bool outputNonBlocking = false;
+// A write gave up in the middle of the text: the terminal may be inside a sequence.
+volatile std::sig_atomic_t outputCut = 0;
 
 volatile std::sig_atomic_t endingSignal = 0;
 volatile std::sig_atomic_t suspendRequested = 0;
@@ -114,6 +124,31 @@ void HandleSignals() {
   }
 }
 
+// A terminal or a pipe gets a description of its own, non-blocking; a file (which
+// never stalls, and whose offset is shared) is written as it is.
+void OpenOutput() {
+  struct stat status {};
+  if (fstat(STDOUT_FILENO, &status) != 0) return;
+  if (!S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) return;
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return;
+  const int fd = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (flags & O_APPEND));
+  if (fd < 0) return;
+  struct stat opened {};
+  if (fstat(fd, &opened) != 0 || opened.st_dev != status.st_dev || opened.st_ino != status.st_ino ||
+      opened.st_rdev != status.st_rdev) {
+    close(fd);
+    return;
+  }
+  outputFd = fd;
+  outputNonBlocking = true;
+}
+
+// Async-signal-safe: one attempt, never waiting.
+void WriteOnce(const char* text, std::size_t size) {
+  [[maybe_unused]] ssize_t written = ::write(outputFd, text, size);
+}
+
 void SetRawMode() {
   if (!modesSaved) return;
   termios raw = savedModes;
@@ -125,11 +160,18 @@ void SetRawMode() {
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
+// Waits until the output takes more, or a signal comes.
+void WaitForOutput() {
+  pollfd out{outputFd, POLLOUT, 0};
+  ::ppoll(&out, 1, nullptr, &sleepMask);
+}
+
 }  // namespace
 
 void Start() {
   inputIsTerminal = isatty(STDIN_FILENO) == 1;
   outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+  OpenOutput();
   if (inputIsTerminal && tcgetattr(STDIN_FILENO, &savedModes) == 0) {
     modesSaved = true;
     SetRawMode();
@@ -147,8 +189,17 @@ void Start() {
 void Restore() {
   if (modesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
   if (outputIsTerminal) {
+    // A write cut short by an ending signal: the terminal was not reading. What still
+    // waits for it is dropped (the rest of a picture), so that what follows fits in;
+    // the terminal may be inside an escape sequence or an image, which CAN ends, and
+    // in a synchronized update, which ends too.
+    static const char afterCut[] = "\x18\x1b[0m\x1b[?2026l";
+    if (outputCut != 0) {
+      tcflush(outputFd, TCOFLUSH);
+      WriteOnce(afterCut, sizeof afterCut - 1);
+    }
     static const char showCursor[] = "\x1b[?25h";
-    [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, showCursor, sizeof showCursor - 1);
+    WriteOnce(showCursor, sizeof showCursor - 1);
   }
 }
 
@@ -162,17 +213,33 @@ bool OutputIsTerminal() { return outputIsTerminal; }
 
 bool Write(std::string_view text) {
   while (!text.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+    ssize_t written;
+    if (outputNonBlocking) {
+      written = ::write(outputFd, text.data(), text.size());
+    } else {
+      // Output that could not be opened apart: the signals come in during the write,
+      // which they cut short.
+      sigprocmask(SIG_SETMASK, &sleepMask, nullptr);
+      written = endingSignal != 0 ? -1 : ::write(outputFd, text.data(), text.size());
+      if (endingSignal != 0 && written < 0) errno = EINTR;
+      sigprocmask(SIG_BLOCK, &handledSignals, nullptr);
+    }
     if (written < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd out{STDOUT_FILENO, POLLOUT, 0};
-        ::poll(&out, 1, 100);
-        continue;
+      if (errno != EINTR && errno != EAGAIN) return false;
+      // An ending signal: what is left is given up (what it owes the terminal still
+      // goes out, without waiting, as the program ends).
+      if (endingSignal != 0) {
+        outputCut = 1;
+        return false;
       }
-      return false;
+      if (errno == EAGAIN) WaitForOutput();
+      continue;
     }
     text.remove_prefix(static_cast<std::size_t>(written));
+    if (!text.empty() && endingSignal != 0) {
+      outputCut = 1;
+      return false;
+    }
   }
   return true;
 }

@@ -13,7 +13,7 @@ namespace platform::terminal {
 // terminal's modes and sets raw mode (no echo, no line editing, signals kept),
 // installs the signal handlers (each only sets a flag). The signals that come from
 // outside are blocked from then on, and let in only while the program sleeps here
-// (WaitForInput) or looks for them (TakeSignals): one that comes
+// (WaitForInput, a Write that waits) or looks for them (TakeSignals): one that comes
 // between a look at the flags and a sleep wakes that sleep.
 void Start();
 
@@ -27,8 +27,10 @@ void Resume();
 bool InputIsTerminal();
 bool OutputIsTerminal();
 
-// Writes all of the text to standard output, in one call where it can. False when
-// the output failed (closed, a broken pipe, the terminal gone).
+// Writes all of the text to standard output, in one call where it can, waiting while
+// the terminal does not read. False when the output failed (closed, a broken pipe, the
+// terminal gone), or when an ending signal came: then nothing more waits, and the rest
+// is given up.
 bool Write(std::string_view text);
 
 // Waits until input can be read, a signal arrives, or the time passes (microseconds;
