@@ -13,9 +13,12 @@ int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 Layout Symbols(const TerminalSize& size) {
   Layout layout;
   const int usableRows = std::max(size.rows - 1, 1);
+  // Never more cells than the picture has pixels to show, one pixel a symbol's
+  // sub-cell, however large the terminal says it is.
+  const int columns = std::min(size.columns, raster::Width / SymbolSubColumns);
   // 640 × 480 with cells 1 × 2: columns / (2 rows) = 4 / 3.
-  layout.rows = std::max(1, std::min(usableRows, size.columns * 3 / 8));
-  layout.columns = std::max(1, std::min(size.columns, (layout.rows * 8 + 1) / 3));
+  layout.rows = std::max(1, std::min({usableRows, columns * 3 / 8, raster::Height / SymbolSubRows}));
+  layout.columns = std::max(1, std::min(columns, (layout.rows * 8 + 1) / 3));
   layout.consoleRow = layout.rows + 1;
   return layout;
 }

@@ -30,6 +30,10 @@ struct Layout {
   bool operator==(const Layout&) const = default;
 };
 
+// A symbol's sub-cells, across and down: the finest detail a cell shows.
+constexpr int SymbolSubColumns = 2;
+constexpr int SymbolSubRows = 2;
+
 // The largest whole factor a pixel mode shrinks the picture by before it gives way to
 // symbols.
 constexpr int MaxScale = 4;
