@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "platform/window/Environment.h"
+
 namespace platform::sdl {
 namespace {
 
@@ -22,6 +24,7 @@ void DiscardAlsaError(const char*, int, const char*, int, const char*, ...) {}
 void Prepare() {
   if (prepared) return;
   prepared = true;
+  SteerLibraries();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_APP_NAME, "radarscope");
   SDL_LogSetOutputFunction(DiscardLog, nullptr);

@@ -1,0 +1,13 @@
+#pragma once
+// What the libraries under SDL would do of their own accord and this program must not:
+// start programs (libdbus runs dbus-launch from PATH to start a session bus of its
+// own). They are steered by their environment variables, set here before SDL starts
+// anything.
+
+namespace platform::sdl {
+
+// Called once, before SDL's first subsystem starts (and before any thread runs).
+// Leaves alone whatever the user set.
+void SteerLibraries();
+
+}  // namespace platform::sdl
