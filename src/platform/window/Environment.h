@@ -1,8 +1,9 @@
 #pragma once
 // What the libraries under SDL would do of their own accord and this program must not:
-// start programs (libdbus runs dbus-launch from PATH to start a session bus of its
-// own). They are steered by their environment variables, set here before SDL starts
-// anything.
+// start programs (libdbus runs dbus-launch from PATH to start a session bus of its own)
+// and write files (libpulse, looking for a sound server that is not there, makes
+// ~/.config/pulse/ and a /tmp/pulse-XXXX it never removes). Both are steered by their
+// environment variables, set here before SDL starts anything.
 
 namespace platform::sdl {
 
