@@ -79,11 +79,41 @@ TEST(KeyDecoder, ASequenceSplitAcrossReadsStillDecodes) {
   KeyDecoder decoder;
   std::vector<KeyEvent> events;
   for (char c : std::string("\x1b[2")) decoder.Feed(static_cast<std::uint8_t>(c), events);
-  EXPECT_TRUE(decoder.Pending());
+  EXPECT_TRUE(decoder.InSequence());
+  decoder.Flush(events);  // however long the rest takes
   EXPECT_TRUE(events.empty());
   for (char c : std::string("1;3~")) decoder.Feed(static_cast<std::uint8_t>(c), events);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0], KeyEvent::Scan(113));
+}
+
+// A terminal's reply cut in two, its tail arriving long after its head (a flush
+// between): still the one reply, and the "q" in the tail is no key. Cut anywhere after
+// the opening that tells a reply from a key.
+TEST(KeyDecoder, AReplysLateTailIsStillTheReply) {
+  const std::string replies[] = {"\x1b[?62;4c", "\x1b_Gi=31;EINVAL:q\x1b\\", "\x1bP1$r2 q\x1b\\",
+                                 "\x1bP>|qterm(1.0)\x1b\\", "\x1b]11;rgb:qqqq/0000/0000\x07", "\x1b[?1;2q"};
+  for (const std::string& reply : replies) {
+    for (std::size_t cut = 3; cut < reply.size(); ++cut) {
+      SCOPED_TRACE(reply.substr(1) + " cut at " + std::to_string(cut));
+      KeyDecoder decoder;
+      std::vector<KeyEvent> events;
+      for (char c : reply.substr(0, cut)) decoder.Feed(static_cast<std::uint8_t>(c), events);
+      decoder.Flush(events);
+      for (char c : reply.substr(cut) + "q") decoder.Feed(static_cast<std::uint8_t>(c), events);
+      decoder.Flush(events);
+      const std::vector<KeyEvent> expected{{KeyEvent::Kind::Reply, 0, reply}, KeyEvent::Code('q')};
+      EXPECT_EQ(events, expected);
+    }
+  }
+}
+
+// A sequence that never ends takes 4096 bytes at the most; then keys count again.
+TEST(KeyDecoder, ASequenceNeverEndedGivesWayAtItsBound) {
+  EXPECT_EQ(Decode("\x1b_G" + std::string(4093, 'x') + "q"), "113");
+  EXPECT_EQ(Decode("\x1b_G" + std::string(4092, 'x') + "q"), "");
+  EXPECT_EQ(Decode("\x1b[?" + std::string(4093, '1') + "5"), "53");  // ("q" would end it)
+  EXPECT_EQ(Decode("\x1b[?" + std::string(4092, '1') + "5"), "");
 }
 
 TEST(KeyDecoder, AStringLeftOpenIsDroppedAtFlush) {

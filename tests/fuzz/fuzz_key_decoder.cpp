@@ -4,7 +4,8 @@
 // Invariants: no scan code is 0; a reply is a whole sequence from its Esc; an Esc comes
 // out as the Esc key only when nothing but a control byte or a flush followed it, never
 // from inside a sequence; after a flush the decoder waits for nothing, and a known key
-// typed then decodes exactly as it would on a fresh decoder.
+// typed then (outside a sequence that has begun, which goes on to its end however
+// late) decodes exactly as it would on a fresh decoder.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -81,6 +82,7 @@ class Harness {
   // A flush, then a known key, then a flush: the key's events and nothing else.
   void TypeKnownKey(const KnownKey& key) {
     Flush();
+    if (decoder_.InSequence()) return;
     std::vector<KeyEvent> expected = key.events;
     if (key.bytes == "\n") {
       if (!lineFeedIsEnter_) expected = {KeyEvent::Code(10)};

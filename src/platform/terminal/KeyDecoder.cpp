@@ -9,7 +9,10 @@ namespace platform::terminal {
 namespace {
 
 constexpr std::uint8_t Esc = 0x1B;
+// The longest control sequence kept whole; a longer one is dropped, and so is its rest.
 constexpr std::size_t MaxSequence = 64;
+// The most bytes a sequence (a control sequence with its dropped rest, or a string)
+// runs to: past it the decoder takes the bytes as keys again.
 constexpr std::size_t MaxString = 4096;
 
 using input::Modifier;
@@ -68,7 +71,11 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& out) {
     case State::Csi:
       if (byte >= 0x20 && byte <= 0x3F) {
         sequence_ += static_cast<char>(byte);
-        if (sequence_.size() > MaxSequence) state_ = State::CsiIgnore;
+        if (sequence_.size() > MaxSequence) {
+          state_ = State::CsiIgnore;
+          ignored_ = sequence_.size();
+          sequence_.clear();
+        }
         return;
       }
       if (byte >= 0x40 && byte <= 0x7E) {
@@ -84,6 +91,9 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& out) {
       if (byte >= 0x40 && byte <= 0x7E) state_ = State::Ground;
       else if (byte < 0x20 || byte > 0x7E) {
         state_ = State::Ground;
+        Ground(byte, out);
+      } else if (++ignored_ > MaxString) {
+        state_ = State::Ground;  // never ended: what follows is keys again
         Ground(byte, out);
       }
       return;
@@ -110,6 +120,11 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& out) {
         state_ = State::StringEscape;
       } else if (sequence_.size() < MaxString) {
         sequence_ += static_cast<char>(byte);
+      } else {
+        // Never ended: what follows is keys again.
+        state_ = State::Ground;
+        sequence_.clear();
+        Ground(byte, out);
       }
       return;
     case State::StringEscape:
@@ -119,10 +134,17 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& out) {
         sequence_.clear();
         return;
       }
-      // An Esc that does not end the string starts something new.
-      sequence_.clear();
+      // An Esc that does not end the string starts something new; the string's own
+      // Esc is never the Esc key, even before a control byte or another Esc.
       state_ = State::Escape;
       sequence_ = "\x1b";
+      if (byte == Esc) return;
+      if (byte < 0x20) {
+        state_ = State::Ground;
+        sequence_.clear();
+        Ground(byte, out);
+        return;
+      }
       AfterEscape(byte, out);
       return;
   }
@@ -251,7 +273,24 @@ void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyEvent>& out) {
   }
 }
 
+bool KeyDecoder::Pending() const {
+  switch (state_) {
+    case State::Escape:
+    case State::LinuxFunction:
+    case State::Ss3:
+      return true;
+    case State::String:
+      return sequence_.size() == 2;  // the opener alone may be Alt and its letter
+    default:
+      return false;
+  }
+}
+
+bool KeyDecoder::InSequence() const { return state_ != State::Ground && !Pending(); }
+
 void KeyDecoder::Flush(std::vector<KeyEvent>& out) {
+  // A control sequence or a string that has begun goes on to its end, however late.
+  if (!Pending()) return;
   if (state_ == State::Escape) out.push_back(KeyEvent::Code(27));
   // A string opener with nothing after it was Alt and that letter.
   if (state_ == State::String && sequence_.size() == 2) {

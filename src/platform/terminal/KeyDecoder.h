@@ -31,12 +31,19 @@ class KeyDecoder {
 
   void Feed(std::uint8_t byte, std::vector<KeyEvent>& out);
 
-  // Nothing more has come for a while: a lone Esc is the Esc key, and a sequence left
-  // unfinished is dropped.
+  // Nothing more has come for a while: a lone Esc is the Esc key, a string opener
+  // alone is Alt and its letter, an SS3 left open is dropped. A control sequence or a
+  // string that has begun is left as it is: its rest, however late, is still part of
+  // it (a terminal's reply split by the way it came is never taken for keys), up to
+  // its end or a bound on its length.
   void Flush(std::vector<KeyEvent>& out);
 
-  // True while in the middle of a sequence (a lone Esc included).
-  bool Pending() const { return state_ != State::Ground; }
+  // True while what came so far waits on what comes next to say which key it is (a
+  // lone Esc, say): Flush after a short wait decides.
+  bool Pending() const;
+  // True inside a control sequence or a string that has begun, which only its own end
+  // (or its length bound) ends.
+  bool InSequence() const;
 
  private:
   enum class State { Ground, Escape, Csi, CsiIgnore, LinuxFunction, Ss3, String, StringEscape };
@@ -48,7 +55,8 @@ class KeyDecoder {
   bool lineFeedIsEnter_;
   bool lastWasCarriageReturn_ = false;
   State state_ = State::Ground;
-  std::string sequence_;  // the sequence so far, from its Esc
+  std::string sequence_;    // the sequence so far, from its Esc
+  std::size_t ignored_ = 0;  // the bytes of a control sequence too long to keep
 };
 
 // The numbers of a sequence's parameter list "a;b;c": a part reads as its leading
