@@ -154,7 +154,7 @@ const LayoutCase LayoutCases[] = {
     {"symbols in 160x50", false, {160, 50, 0, 0}, {false, 1, 0, 0, 0, 0, 131, 49, 50}},
     {"symbols in a wide, low terminal", false, {200, 20, 0, 0}, {false, 1, 0, 0, 0, 0, 51, 19, 20}},
     {"symbols in a narrow, tall terminal", false, {40, 60, 0, 0}, {false, 1, 0, 0, 0, 0, 40, 15, 16}},
-    // One pixel a sub-cell (2 × 2 a cell) at the most: 320 columns.
+    // One pixel a symbol's part (two across a cell) at the most: 320 columns.
     {"symbols in 330x130: as many cells as pixels", false, {330, 130, 0, 0}, {false, 1, 0, 0, 0, 0, 320, 120, 121}},
     {"symbols in a terminal that claims 20000x20000", false, {20000, 20000, 0, 0},
      {false, 1, 0, 0, 0, 0, 320, 120, 121}},

@@ -13,11 +13,12 @@ int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 Layout Symbols(const TerminalSize& size) {
   Layout layout;
   const int usableRows = std::max(size.rows - 1, 1);
-  // Never more cells than the picture has pixels to show, one pixel a symbol's
-  // sub-cell, however large the terminal says it is.
-  const int columns = std::min(size.columns, raster::Width / SymbolSubColumns);
+  // Never more cells than the picture has pixels to show, however large the terminal
+  // says it is: one pixel a symbol's part, two parts across a cell. The rows follow
+  // (120 at the most, 240 or 360 parts down: fewer than the 480 pixels).
+  const int columns = std::min(size.columns, raster::Width / SymbolPartsAcross);
   // 640 × 480 with cells 1 × 2: columns / (2 rows) = 4 / 3.
-  layout.rows = std::max(1, std::min({usableRows, columns * 3 / 8, raster::Height / SymbolSubRows}));
+  layout.rows = std::max(1, std::min(usableRows, columns * 3 / 8));
   layout.columns = std::max(1, std::min(columns, (layout.rows * 8 + 1) / 3));
   layout.consoleRow = layout.rows + 1;
   return layout;

@@ -30,9 +30,9 @@ struct Layout {
   bool operator==(const Layout&) const = default;
 };
 
-// A symbol's sub-cells, across and down: the finest detail a cell shows.
-constexpr int SymbolSubColumns = 2;
-constexpr int SymbolSubRows = 2;
+// The parts a symbol shows across a cell (quarters and sextants alike): the finest
+// detail across.
+constexpr int SymbolPartsAcross = 2;
 
 // The largest whole factor a pixel mode shrinks the picture by before it gives way to
 // symbols.
@@ -40,7 +40,8 @@ constexpr int MaxScale = 4;
 
 // Lays the picture out: in pixels (`pixels`) at the smallest whole factor that fits
 // (or in symbols when none does, or the cell size is unknown); in symbols as large as
-// fits in columns × (rows - 1), a cell taken as twice as high as wide.
+// fits in columns × (rows - 1), a cell taken as twice as high as wide, and never more
+// than 640 / SymbolPartsAcross columns: one pixel a symbol's part.
 Layout Arrange(bool pixels, const TerminalSize& size);
 
 // Pixel modes: the shown pixels (every scale-th of the picture's) that stand for
