@@ -27,6 +27,8 @@ void PushScan(std::uint8_t scan) {
 
 bool Empty() { return buffer.empty(); }
 
+std::size_t Room() { return Capacity - buffer.size(); }
+
 std::uint8_t Pop() {
   const std::uint8_t code = buffer.front();
   buffer.pop_front();

@@ -2,6 +2,7 @@
 // The keyboard buffer every key source feeds, and the Ctrl-Break flag. Sources:
 // the terminal's decoded bytes, the window's key events, scripted keys in tests.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::keys {
@@ -12,6 +13,8 @@ void Push(std::uint8_t code);
 void PushScan(std::uint8_t scan);
 
 bool Empty();
+// How many more codes the buffer takes before it is full.
+std::size_t Room();
 std::uint8_t Pop();  // the buffer must not be empty
 void Clear();
 

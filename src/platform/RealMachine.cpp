@@ -162,7 +162,7 @@ class RealMachine final : public Machine {
         cap(std::max<std::int64_t>(untilFrame, 0));
       }
     }
-    terminal::WaitForInput(wait);
+    terminal::WaitForKeys(wait);
   }
 
   std::int64_t debtUs_ = 0;

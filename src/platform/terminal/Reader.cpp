@@ -1,5 +1,7 @@
 #include "platform/terminal/Reader.h"
 
+#include <algorithm>
+
 #include "platform/KeyBuffer.h"
 #include "platform/Monotonic.h"
 #include "platform/terminal/KeyDecoder.h"
@@ -10,17 +12,32 @@ namespace {
 
 // How long a lone Esc waits for the rest of a sequence before it counts as the key.
 constexpr std::int64_t EscapeWaitUs = 30000;
+// The most one read takes.
+constexpr std::size_t ReadBytes = 512;
+// The most codes one byte decodes to (an Esc and a Ctrl+Space after it: 27, 0, 3), and
+// the most a flush gives (Alt and a letter: 0 and its scan code).
+constexpr std::size_t CodesPerByte = 3;
+constexpr std::size_t CodesPerFlush = 2;
+
+// The bytes one read may take with the keyboard buffer as it is: none of their keys is
+// dropped.
+std::size_t KeyRoom() {
+  const std::size_t room = keys::Room();
+  return room > CodesPerFlush ? std::min(ReadBytes, (room - CodesPerFlush) / CodesPerByte) : 0;
+}
 
 class Reader {
  public:
   void ReadKeys() {
-    Feed();
-    if (decoder_.Pending()) {
+    if (KeyRoom() == 0) return;
+    Feed(KeyRoom());
+    Hand(nullptr);
+    if (decoder_.Pending() && KeyRoom() > 0) {
       // The rest of a sequence is on its way, or this was a lone Esc.
       WaitForInput(EscapeWaitUs);
-      if (Feed() == 0) decoder_.Flush(events_);
+      if (Feed(KeyRoom()) == 0) decoder_.Flush(events_);
+      Hand(nullptr);
     }
-    Hand(nullptr);
   }
 
   std::vector<std::string> AwaitReplies(bool (*isLast)(std::string_view), std::int64_t waitUs) {
@@ -30,7 +47,7 @@ class Reader {
       const std::int64_t left = deadline - MonotonicUs();
       if (left <= 0) break;
       WaitForInput(left);
-      Feed();
+      Feed(ReadBytes);
       const std::size_t before = replies.size();
       Hand(&replies);
       bool done = false;
@@ -41,16 +58,13 @@ class Reader {
   }
 
  private:
-  // Decodes what input is there; returns how many bytes came.
-  std::size_t Feed() {
-    std::uint8_t bytes[512];
-    std::size_t total = 0;
-    for (;;) {
-      const std::size_t got = ReadInput(bytes, sizeof bytes);
-      for (std::size_t i = 0; i < got; ++i) decoder_.Feed(bytes[i], events_);
-      total += got;
-      if (got < sizeof bytes) return total;
-    }
+  // Decodes one read of at most `most` bytes; returns how many came. The events of one
+  // read are all that is ever held here.
+  std::size_t Feed(std::size_t most) {
+    std::uint8_t bytes[ReadBytes];
+    const std::size_t got = ReadInput(bytes, std::min(most, sizeof bytes));
+    for (std::size_t i = 0; i < got; ++i) decoder_.Feed(bytes[i], events_);
+    return got;
   }
 
   // Keys to the keyboard buffer, replies to `replies` (or nowhere).
@@ -81,6 +95,8 @@ Reader& TheReader() {
 }  // namespace
 
 void ReadKeys() { TheReader().ReadKeys(); }
+
+void WaitForKeys(std::int64_t timeoutUs) { WaitForInput(timeoutUs, KeyRoom() > 0); }
 
 std::vector<std::string> AwaitReplies(bool (*isLast)(std::string_view), std::int64_t waitUs) {
   return TheReader().AwaitReplies(isLast, waitUs);

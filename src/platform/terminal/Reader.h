@@ -13,12 +13,20 @@ namespace platform::terminal {
 
 // Called by the real machine whenever the program gives the platform time: reads what
 // the terminal has sent, without waiting, except that a lone Esc waits 30 ms for the
-// rest of its sequence before it counts as the Esc key.
+// rest of its sequence before it counts as the Esc key. One read at a time (so that
+// endless input gives way to the signals between two), and only as much as the
+// keyboard buffer has room for: what else was typed or pasted waits in the terminal
+// until the program takes the keys before it.
 void ReadKeys();
+
+// Sleeps until keys can be read (while the keyboard buffer has room for them), a
+// signal comes, or the time passes (microseconds; negative: no limit).
+void WaitForKeys(std::int64_t timeoutUs);
 
 // Called right after a query is written: reads until a reply that `isLast` accepts has
 // come, or `waitUs` microseconds have passed, or the input has ended. Keys typed
-// meanwhile go into the keyboard buffer. Returns the replies that came, in order.
+// meanwhile go into the keyboard buffer (or are dropped when it is full). Returns the
+// replies that came, in order.
 std::vector<std::string> AwaitReplies(bool (*isLast)(std::string_view reply), std::int64_t waitUs);
 
 }  // namespace platform::terminal

@@ -244,7 +244,7 @@ bool Write(std::string_view text) {
   return true;
 }
 
-void WaitForInput(std::int64_t timeoutUs) {
+void WaitForInput(std::int64_t timeoutUs, bool watchInput) {
   timespec limit{};
   timespec* limitPointer = nullptr;
   if (timeoutUs >= 0) {
@@ -253,7 +253,7 @@ void WaitForInput(std::int64_t timeoutUs) {
     limitPointer = &limit;
   }
   pollfd in{STDIN_FILENO, POLLIN, 0};
-  const int watched = inputEnded ? 0 : 1;
+  const int watched = inputEnded || !watchInput ? 0 : 1;
   ::ppoll(watched ? &in : nullptr, static_cast<nfds_t>(watched), limitPointer, &sleepMask);
 }
 
