@@ -18,6 +18,8 @@ constexpr std::size_t ReadBytes = 512;
 // the most a flush gives (Alt and a letter: 0 and its scan code).
 constexpr std::size_t CodesPerByte = 3;
 constexpr std::size_t CodesPerFlush = 2;
+// How long after a wait for replies ran out the last reply is still expected.
+constexpr std::int64_t LateReplyUs = 2000000;
 
 // The bytes one read may take with the keyboard buffer as it is: none of their keys is
 // dropped.
@@ -32,6 +34,9 @@ class Reader {
     if (KeyRoom() == 0) return;
     Feed(KeyRoom());
     Hand(nullptr);
+    // While the terminal's answer is still due, a lone Esc (or a string's opener) may
+    // be its head: it is not taken for a key yet, and holds nothing up meanwhile.
+    if (decoder_.Pending() && ReplyDue()) return;
     if (decoder_.Pending() && KeyRoom() > 0) {
       // The rest of a sequence is on its way, or this was a lone Esc.
       WaitForInput(EscapeWaitUs);
@@ -52,8 +57,12 @@ class Reader {
       Hand(&replies);
       bool done = false;
       for (std::size_t i = before; i < replies.size(); ++i) done = done || isLast(replies[i]);
-      if (done) break;
+      if (done) return replies;
     }
+    // The answer may still come, late: until it does (or for a while), its head is
+    // not taken for keys.
+    awaited_ = isLast;
+    dueUntilUs_ = MonotonicUs() + LateReplyUs;
     return replies;
   }
 
@@ -74,6 +83,7 @@ class Reader {
         case KeyEvent::Kind::Code: keys::Push(event.value); break;
         case KeyEvent::Kind::Scan: keys::PushScan(event.value); break;
         case KeyEvent::Kind::Reply:
+          if (awaited_ && awaited_(event.reply)) awaited_ = nullptr;  // the late answer came
           if (replies) replies->push_back(std::move(event.reply));
           break;
       }
@@ -81,9 +91,17 @@ class Reader {
     events_.clear();
   }
 
+  bool ReplyDue() {
+    if (awaited_ && MonotonicUs() >= dueUntilUs_) awaited_ = nullptr;
+    return awaited_ != nullptr;
+  }
+
   // Bytes from a pipe or file end their lines with "\n"; a terminal's Enter is "\r".
   KeyDecoder decoder_{!InputIsTerminal()};
   std::vector<KeyEvent> events_;
+  // The last reply of a wait that ran out before it came, and until when it is due.
+  bool (*awaited_)(std::string_view) = nullptr;
+  std::int64_t dueUntilUs_ = 0;
 };
 
 // Made at the first read, after the terminal has started.

@@ -26,7 +26,9 @@ void WaitForKeys(std::int64_t timeoutUs);
 // Called right after a query is written: reads until a reply that `isLast` accepts has
 // come, or `waitUs` microseconds have passed, or the input has ended. Keys typed
 // meanwhile go into the keyboard buffer (or are dropped when it is full). Returns the
-// replies that came, in order.
+// replies that came, in order. When the last one has not come, it is taken as on its
+// way for two seconds more: a lone Esc meanwhile waits to be its head rather than the
+// Esc key.
 std::vector<std::string> AwaitReplies(bool (*isLast)(std::string_view reply), std::int64_t waitUs);
 
 }  // namespace platform::terminal
