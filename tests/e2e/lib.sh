@@ -99,6 +99,23 @@ pid_of_run() {
   fail "no process"
 }
 
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# within MS WHAT COMMAND...: runs COMMAND (which sets TOOK, in milliseconds) up to
+# three times, until it takes MS at the most: a loaded machine is slow now and then.
+# Fails when even the best of the three took longer.
+within() {
+  local limit=$1 what=$2 best= _
+  shift 2
+  for _ in 1 2 3; do
+    "$@"
+    if [ -z "$best" ] || [ "$TOOK" -lt "$best" ]; then best=$TOOK; fi
+    [ "$best" -le "$limit" ] && break
+  done
+  echo "$what: $best ms"
+  [ "$best" -le "$limit" ] || fail "$what took $best ms, more than $limit"
+}
+
 # cursor_shown: tmux's record of whether the pane's cursor is visible (1 or 0).
 cursor_shown() { tmux -L "$SOCKET" display -p '#{cursor_flag}'; }
 

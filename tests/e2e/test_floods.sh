@@ -6,7 +6,6 @@
 source "$(dirname "$0")/lib.sh"
 
 MAX_RSS_KB=150000
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status" 2>/dev/null; }
 
 # flooded SNIPPET: runs the program ("$0") as the bash SNIPPET says.
@@ -22,11 +21,13 @@ still_small() {
   [ "$peak" -le "$MAX_RSS_KB" ] || fail "$2: $peak kB resident"
 }
 
-# ends_soon PID WHAT: SIGTERM ends it within a second (the best of three runs, for a
-# loaded machine), with 143.
-TOOK=
-term_time() {
-  local pid=$1 start i
+# flood_then_term SNIPPET: a run flooded as SNIPPET says stays small for 3 s; TOOK is
+# the milliseconds from SIGTERM to its end (with 143).
+flood_then_term() {
+  local pid start i
+  flooded "$1"
+  pid=$(pid_of_run)
+  still_small "$pid" "$1"
   start=$(now_ms)
   kill -TERM "$pid"
   for ((i = 0; i < 300; i++)); do [ -s "$WORK/after" ] && break; sleep 0.01; done
@@ -35,17 +36,7 @@ term_time() {
 }
 
 for source in 'exec "$0" </dev/zero' 'yes 0 | exec "$0"'; do
-  best=
-  for _ in 1 2 3; do
-    flooded "$source"
-    pid=$(pid_of_run)
-    still_small "$pid" "$source"
-    term_time "$pid"
-    if [ -z "$best" ] || [ "$TOOK" -lt "$best" ]; then best=$TOOK; fi
-    [ "$best" -le 1000 ] && break
-  done
-  echo "$source: SIGTERM ended it after $best ms"
-  [ "$best" -le 1000 ] || fail "$source: SIGTERM took $best ms"
+  within 1000 "$source: SIGTERM in the flood, to the end" flood_then_term "$source"
 done
 
 # Random bytes: the first Enter among them ends the line, which is no number.

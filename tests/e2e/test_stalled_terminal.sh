@@ -7,8 +7,6 @@
 # terminal's buffers hold.
 source "$(dirname "$0")/lib.sh"
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
 # gone PID: the process has ended (a zombie counts: its parent reaps it in its time).
 gone() {
   local state
@@ -41,16 +39,8 @@ stalled_end() {
   [ "$(cursor_shown)" = 1 ] || fail "SIG$sig: cursor left hidden"
 }
 
-# Within 100 ms; a loaded machine may take longer now and then, so the best of three.
 for sig in TERM QUIT; do
-  best=
-  for _ in 1 2 3; do
-    stalled_end "$sig"
-    if [ -z "$best" ] || [ "$TOOK" -lt "$best" ]; then best=$TOOK; fi
-    [ "$best" -le 100 ] && break
-  done
-  echo "SIG$sig with the terminal not reading: ended after $best ms"
-  [ "$best" -le 100 ] || fail "SIG$sig took $best ms to end the program"
+  within 100 "SIG$sig with the terminal not reading, to the end" stalled_end "$sig"
 done
 
 echo "stalled terminal end-to-end: ok"
