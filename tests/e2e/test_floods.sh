@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 
 MAX_RSS_KB=150000
-peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status" 2>/dev/null; }
+peak_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status" 2>/dev/null || true; }
 
 # flooded SNIPPET: runs the program ("$0") as the bash SNIPPET says.
 flooded() { start_run SDL_AUDIODRIVER=dummy -- bash -c "$1" "$BIN"; }

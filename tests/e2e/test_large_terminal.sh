@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 
 MAX_RSS_KB=200000
-rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null || true; }
 
 # huge_then_quit PID: the radar screen runs in the huge terminal; then "q" ends it.
 huge_then_quit() {
@@ -13,6 +13,7 @@ huge_then_quit() {
   sleep 2
   rss=$(rss_kb "$pid")
   echo "resident in a 20000 x 20000 terminal: $rss kB"
+  [ -n "$rss" ] || fail "the program ended in a 20000 x 20000 terminal"
   [ "$rss" -le "$MAX_RSS_KB" ] || fail "$rss kB resident in a 20000 x 20000 terminal"
   keys q
   expect_exit 0 5
