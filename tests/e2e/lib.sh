@@ -21,10 +21,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# To standard error, so that a failure inside $(...) is still reported.
 fail() {
-  echo "FAIL: $*"
-  echo "--- screen ---"
-  screen_text || true
+  {
+    echo "FAIL: $*"
+    echo "--- screen ---"
+    screen_text || true
+  } >&2
   exit 1
 }
 

@@ -59,6 +59,9 @@ run_show() {
   wait_for "Enter authorization code now"
   keys 1 Enter
   wait_for "Alpha J-2952  Authorization Code @617*340" 15
+  # The first picture is a large write: let the terminal take all of it.
+  wait_for "12/24/2026" 15
+  sleep 0.5
   # Nothing of the prelude stays, no reply of the terminal's shows.
   screen_text | grep -q "Connected at" && fail "the prelude's text is still on the screen"
   screen_text | grep -qE '\[\?|_G|[0-9];[0-9]+c' && fail "a terminal reply leaked onto the screen"
