@@ -16,7 +16,8 @@ using u64 = std::uint64_t;
 
 // Every primitive writes through Put or the spans below. They take 64-bit coordinates
 // so that callers may hand over anything an int can hold (and sums of such), and they
-// keep loops to the on-screen part; the pixel itself goes through Framebuffer::Set.
+// keep loops to the on-screen part; the pixels themselves go through Framebuffer::Set
+// and SetSpans.
 
 inline void Put(Framebuffer& fb, i64 x, i64 y, std::uint8_t color) {
   if (OnScreen(x, y)) fb.Set(static_cast<int>(x), static_cast<int>(y), color);
@@ -28,7 +29,9 @@ inline void HorizontalSpan(Framebuffer& fb, i64 x0, i64 x1, i64 y, std::uint8_t 
   if (x0 > x1) std::swap(x0, x1);
   x0 = std::max<i64>(x0, 0);
   x1 = std::min<i64>(x1, Width - 1);
-  for (i64 x = x0; x <= x1; ++x) fb.Set(static_cast<int>(x), static_cast<int>(y), color);
+  if (x0 > x1) return;
+  const Span span{static_cast<std::int16_t>(y), static_cast<std::int16_t>(x0), static_cast<std::int16_t>(x1)};
+  fb.SetSpans(&span, 1, Rect{span.x0, span.y, span.x1, span.y}, color);
 }
 
 // Column x from y0 to y1, both included, either order.

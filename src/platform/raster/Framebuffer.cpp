@@ -1,5 +1,7 @@
 #include "platform/raster/Framebuffer.h"
 
+#include <cstring>
+
 namespace raster {
 
 const std::array<std::uint32_t, 16> Palette = {
@@ -10,6 +12,29 @@ const std::array<std::uint32_t, 16> Palette = {
 void Framebuffer::Clear() {
   pixels_.fill(0);
   dirty_ = Rect::Screen();
+}
+
+namespace {
+
+// Most spans of a pie slice are a few pixels long: a call to memset costs more than
+// writing them.
+void FillRow(std::uint8_t* at, int length, std::uint8_t value) {
+  if (length > 16) {
+    std::memset(at, value, static_cast<std::size_t>(length));
+    return;
+  }
+  for (int i = 0; i < length; ++i) at[i] = value;
+}
+
+}  // namespace
+
+void Framebuffer::SetSpans(const Span* spans, std::size_t count, const Rect& bounds, std::uint8_t color) {
+  if (count == 0) return;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Span& s = spans[i];
+    FillRow(&pixels_[Index(s.x0, s.y)], s.x1 - s.x0 + 1, color);
+  }
+  dirty_.Add(bounds);
 }
 
 }  // namespace raster

@@ -6,6 +6,7 @@
 // since the presenter last took a frame.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace raster {
@@ -44,6 +45,11 @@ struct Rect {
   static Rect Screen() { return {0, 0, Width - 1, Height - 1}; }
 };
 
+// Row y from x0 to x1, both included.
+struct Span {
+  std::int16_t y, x0, x1;
+};
+
 class Framebuffer {
  public:
   Framebuffer() { Clear(); }
@@ -61,6 +67,10 @@ class Framebuffer {
     pixels_[i] = color;
     dirty_.Add(x, y);
   }
+
+  // Writes every span in one colour, as Set would pixel by pixel. Each span lies on
+  // screen, x0 ≤ x1, and `bounds` is the box of them all.
+  void SetSpans(const Span* spans, std::size_t count, const Rect& bounds, std::uint8_t color);
 
   const std::uint8_t* Pixels() const { return pixels_.data(); }
   const Rect& Dirty() const { return dirty_; }
