@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -568,6 +569,50 @@ TEST(RasterPieSlice, ArcIsTheMidpointCircleInsideTheSlice) {
       } else if (offset > sweep + margin && offset < 360 - margin) {
         EXPECT_EQ(fb->At(x, y), 0) << "beyond the arc at (" << x << ", " << y << ")";
       }
+    }
+  }
+}
+
+// PieSlice keeps each slice as the spans it was worked out as: drawn from them, first
+// and again, a slice writes exactly what working it out afresh writes, over a patterned
+// background, changed box included.
+TEST(RasterPieSlice, KeptSpansDrawWhatWorkingItOutAfreshDraws) {
+  struct Slice {
+    int cx, cy, start, end, r;
+    std::uint8_t outline;
+    bool fill;
+    std::uint8_t fillColor;
+  };
+  std::vector<Slice> slices;
+  for (const int a : {360, 359, 271, 180, 135, 90, 46, 45, 1, 0})
+    for (const std::uint8_t color : {9, 0}) slices.push_back({Cx, Cy, a, a + 1, SweepRadius, color, true, color});
+  const Slice others[] = {
+      {Cx, Cy, 20, 250, 95, 15, true, 4},     {Cx, Cy, 0, 90, 100, 15, false, 4},
+      {Cx, Cy, 350, 10, 179, 0, true, 12},    {Cx, Cy, 30, 30, 150, 15, true, 15},
+      {Cx, Cy, 0, 360, 60, 14, true, 2},      {Cx, Cy, -90, -45, 120, 9, true, 0},
+      {Cx, Cy, 100, 300, 0, 15, true, 4},     {Cx, Cy, 10, 11, 1, 15, true, 15},
+      {5, 470, 0, 180, 200, 11, true, 3},     {700, -20, 180, 270, 300, 13, true, 13},
+      {300, 240, 0, 90, INT_MAX, 15, true, 7}, {INT_MIN, INT_MAX, 0, 359, INT_MAX, 15, true, 15},
+  };
+  slices.insert(slices.end(), std::begin(others), std::end(others));
+  const auto background = [](Framebuffer& fb) {
+    for (int y = 0; y < Height; y += 3) raster::Line(fb, 0, y, Width - 1, y, static_cast<std::uint8_t>(y % 16));
+    fb.ForgetChanges();
+  };
+  for (const Slice& s : slices) {
+    const std::string name = "slice-kept-" + std::to_string(s.cx) + "_" + std::to_string(s.cy) + "_" +
+                             std::to_string(s.start) + "_" + std::to_string(s.end) + "_" + std::to_string(s.r);
+    Picture direct = Blank();
+    background(*direct);
+    raster::PieSliceDirect(*direct, s.cx, s.cy, s.start, s.end, s.r, s.outline, s.fill, s.fillColor);
+    for (const char* round : {"first", "again"}) {
+      Picture kept = Blank();
+      background(*kept);
+      raster::PieSlice(*kept, s.cx, s.cy, s.start, s.end, s.r, s.outline, s.fill, s.fillColor);
+      const std::string what = name + "-" + round;
+      ASSERT_TRUE(Matches(*kept, [&](int x, int y) { return direct->At(x, y); }, what));
+      const auto box = [](const raster::Rect& r) { return std::vector<int>{r.x0, r.y0, r.x1, r.y1}; };
+      EXPECT_EQ(box(kept->Dirty()), box(direct->Dirty())) << what;
     }
   }
 }

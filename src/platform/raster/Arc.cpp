@@ -1,10 +1,13 @@
-// Circles and pie slices: the midpoint circle, and wedges of a disc filled row by row.
+// Circles and pie slices: the midpoint circle, and wedges of a disc filled row by row,
+// kept as rows of spans once worked out.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/raster/Clip.h"
 #include "platform/raster/Draw.h"
@@ -249,37 +252,50 @@ i64 FloorSqrt(i64 s) {
 
 // --- The parts of a pie slice ---------------------------------------------------------
 
+// Where the parts of a pie slice go: Point(x, y) for a pixel, Row(x0, x1, y) for a span
+// of a row, both clipped by the receiver.
+
+// Straight into a framebuffer, in one colour.
+struct Paint {
+  Framebuffer& fb;
+  std::uint8_t color;
+  void Point(i64 x, i64 y) const { Put(fb, x, y, color); }
+  void Row(i64 x0, i64 x1, i64 y) const { HorizontalSpan(fb, x0, x1, y, color); }
+};
+
 // Scan-line fill: in each row the wedge can touch, the span of the disc X² + Y² ≤ r²
 // between the two bounding rays.
-void FillWedge(Framebuffer& fb, const Wedge& wedge, i64 cx, i64 cy, i64 r, std::uint8_t color) {
+template <typename Out>
+void FillWedge(Out& out, const Wedge& wedge, i64 cx, i64 cy, i64 r) {
   const auto [low, high] = WedgeRows(wedge, r);
   const i64 yFrom = std::max<i64>(cy - high, 0), yTo = std::min<i64>(cy - low, Height - 1);
   std::pair<i64, i64> spans[2];
   for (i64 y = yFrom; y <= yTo; ++y) {
     const i64 Y = cy - y;
     const int count = wedge.RowSpans(Y, FloorSqrt(r * r - Y * Y), spans);
-    for (int i = 0; i < count; ++i)
-      HorizontalSpan(fb, cx + spans[i].first, cx + spans[i].second, y, color);
+    for (int i = 0; i < count; ++i) out.Row(cx + spans[i].first, cx + spans[i].second, y);
   }
 }
 
 // A radius from the centre to the rounded point of the circle in direction dir, kept
 // inside the arc: an end point rounded outwards would otherwise poke past the circle.
-void Radius(Framebuffer& fb, const Direction& dir, i64 cx, i64 cy, i64 r, std::uint8_t color) {
+template <typename Out>
+void Radius(Out& out, const Direction& dir, i64 cx, i64 cy, i64 r) {
   const i64 inside = r * r + r;  // X² + Y² < (r + ½)²
   const i64 ex = std::lround(static_cast<double>(r) * dir.c);
   const i64 ey = std::lround(static_cast<double>(r) * dir.s);
   detail::WalkLine(cx, cy, cx + ex, cy - ey, [&](i64 x, i64 y) {
     const i64 X = x - cx, Y = cy - y;
-    if (X * X + Y * Y <= inside) Put(fb, x, y, color);
+    if (X * X + Y * Y <= inside) out.Point(x, y);
   });
 }
 
 // The points of the midpoint circle inside the wedge. Only the sectors the wedge
 // overlaps are visited, and in each only the p range that its angles map to.
-void Arc(Framebuffer& fb, const Wedge& wedge, i64 cx, i64 cy, i64 r, std::uint8_t color) {
+template <typename Out>
+void Arc(Out& out, const Wedge& wedge, i64 cx, i64 cy, i64 r) {
   if (r == 0) {
-    Put(fb, cx, cy, color);
+    out.Point(cx, cy);
     return;
   }
   const i64 pEnd = OctantEnd(r);
@@ -297,9 +313,146 @@ void Arc(Framebuffer& fb, const Wedge& wedge, i64 cx, i64 cy, i64 r, std::uint8_
     const i64 lo = static_cast<i64>(std::floor(std::min(pa, pb))) - 1;
     const i64 hi = static_cast<i64>(std::ceil(std::max(pa, pb))) + 1;
     SectorPoints(k % 8, cx, cy, r, pEnd, lo, hi, [&](i64 X, i64 Y) {
-      if (wedge.Contains(X, Y)) Put(fb, cx + X, cy - Y, color);
+      if (wedge.Contains(X, Y)) out.Point(cx + X, cy - Y);
     });
   }
+}
+
+// Both radii (one for a ray or a full disc) and the arc.
+template <typename Out>
+void Outline(Out& out, const Wedge& wedge, i64 cx, i64 cy, i64 r) {
+  Radius(out, wedge.StartDir(), cx, cy, r);
+  if (wedge.GetShape() == Wedge::Shape::Convex || wedge.GetShape() == Wedge::Shape::Reflex)
+    Radius(out, wedge.EndDir(), cx, cy, r);
+  Arc(out, wedge, cx, cy, r);
+}
+
+// --- The span cache -------------------------------------------------------------------
+
+// The sweep draws the same 361 one-degree slices every revolution, each twice (in its
+// colour, then in black). Working out a slice's pixels costs far more than writing
+// them, so each part is worked out once, as the on-screen rows of spans it covers, and
+// kept under the slice's parameters; drawing it again only writes the spans.
+
+struct Shape {
+  std::vector<Span> spans;
+  Rect bounds;
+};
+
+// The on-screen pixels a part touches, gathered on a bitmap of the screen and read
+// out as spans row by row.
+class Recording {
+ public:
+  void Point(i64 x, i64 y) {
+    if (OnScreen(x, y)) Mark(static_cast<int>(x), static_cast<int>(x), static_cast<int>(y));
+  }
+  void Row(i64 x0, i64 x1, i64 y) {
+    if (y < 0 || y >= Height) return;
+    if (x0 > x1) std::swap(x0, x1);
+    x0 = std::max<i64>(x0, 0);
+    x1 = std::min<i64>(x1, Width - 1);
+    if (x0 <= x1) Mark(static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y));
+  }
+
+  // The spans of what was marked; leaves the bitmap clear.
+  Shape Take() {
+    Shape shape;
+    for (int y = top_; y <= bottom_; ++y) {
+      std::uint64_t* row = &bits_[static_cast<std::size_t>(y) * Words];
+      for (int x = 0; x < Width;) {
+        if (!Bit(row, x)) {
+          ++x;
+          continue;
+        }
+        const int from = x;
+        while (x < Width && Bit(row, x)) ++x;
+        shape.spans.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(from),
+                               static_cast<std::int16_t>(x - 1)});
+        shape.bounds.Add(from, y);
+        shape.bounds.Add(x - 1, y);
+      }
+      std::fill(row, row + Words, 0);
+    }
+    top_ = Height;
+    bottom_ = -1;
+    return shape;
+  }
+
+ private:
+  static constexpr int Words = (Width + 63) / 64;
+
+  static bool Bit(const std::uint64_t* row, int x) { return (row[x / 64] >> (x % 64)) & 1; }
+
+  void Mark(int x0, int x1, int y) {
+    std::uint64_t* row = &bits_[static_cast<std::size_t>(y) * Words];
+    for (int x = x0; x <= x1; ++x) row[x / 64] |= std::uint64_t{1} << (x % 64);
+    top_ = std::min(top_, y);
+    bottom_ = std::max(bottom_, y);
+  }
+
+  std::array<std::uint64_t, static_cast<std::size_t>(Height) * Words> bits_{};
+  int top_ = Height, bottom_ = -1;
+};
+
+// Which pixels of a slice a shape holds: the fill, the outline, or both (for a slice
+// whose fill and outline share a colour).
+enum class Part : std::uint8_t { Fill, Outline, Whole };
+
+struct SliceKey {
+  int cx, cy, r, start, sweep;
+  Part part;
+  bool operator==(const SliceKey&) const = default;
+};
+
+struct SliceKeyHash {
+  std::size_t operator()(const SliceKey& k) const {
+    std::uint64_t h = static_cast<std::uint32_t>(k.cx);
+    for (const int v : {k.cy, k.r, k.start, k.sweep, static_cast<int>(k.part)})
+      h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001B3ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
+class SliceCache {
+ public:
+  const Shape& Get(const Wedge& wedge, int cx, int cy, int r, Part part) {
+    const SliceKey key{cx, cy, r, wedge.Start(), wedge.Sweep(), part};
+    // The sweep asks for the same slice twice in a row.
+    if (last_ != nullptr && lastKey_ == key) return *last_;
+    auto found = shapes_.find(key);
+    if (found == shapes_.end()) {
+      Shape shape = Work(wedge, cx, cy, r, part);
+      if (spans_ + shape.spans.size() > MaxSpans) {
+        shapes_.clear();
+        spans_ = 0;
+      }
+      spans_ += shape.spans.size();
+      found = shapes_.emplace(key, std::move(shape)).first;
+    }
+    lastKey_ = key;
+    last_ = &found->second;
+    return *last_;
+  }
+
+ private:
+  // About 1.5 MB of spans; the sweep's slices take a tenth of it.
+  static constexpr std::size_t MaxSpans = std::size_t{1} << 18;
+
+  Shape Work(const Wedge& wedge, i64 cx, i64 cy, i64 r, Part part) {
+    if (part != Part::Outline) FillWedge(recording_, wedge, cx, cy, r);
+    if (part != Part::Fill) Outline(recording_, wedge, cx, cy, r);
+    return recording_.Take();
+  }
+
+  std::unordered_map<SliceKey, Shape, SliceKeyHash> shapes_;
+  std::size_t spans_ = 0;
+  SliceKey lastKey_{};
+  const Shape* last_ = nullptr;
+  Recording recording_;
+};
+
+void Draw(Framebuffer& fb, const Shape& shape, std::uint8_t color) {
+  fb.SetSpans(shape.spans.data(), shape.spans.size(), shape.bounds, color);
 }
 
 }  // namespace
@@ -319,12 +472,26 @@ void CircleOutline(Framebuffer& fb, int cx, int cy, int r, std::uint8_t color) {
 void PieSlice(Framebuffer& fb, int cx, int cy, int startDeg, int endDeg, int r,
               std::uint8_t outlineColor, bool fill, std::uint8_t fillColor) {
   if (r < 0) return;
+  static SliceCache cache;
   const Wedge wedge(startDeg, endDeg);
-  if (fill) FillWedge(fb, wedge, cx, cy, r, fillColor);
-  Radius(fb, wedge.StartDir(), cx, cy, r, outlineColor);
-  if (wedge.GetShape() == Wedge::Shape::Convex || wedge.GetShape() == Wedge::Shape::Reflex)
-    Radius(fb, wedge.EndDir(), cx, cy, r, outlineColor);
-  Arc(fb, wedge, cx, cy, r, outlineColor);
+  if (fill && fillColor == outlineColor) {
+    Draw(fb, cache.Get(wedge, cx, cy, r, Part::Whole), outlineColor);
+    return;
+  }
+  if (fill) Draw(fb, cache.Get(wedge, cx, cy, r, Part::Fill), fillColor);
+  Draw(fb, cache.Get(wedge, cx, cy, r, Part::Outline), outlineColor);
+}
+
+void PieSliceDirect(Framebuffer& fb, int cx, int cy, int startDeg, int endDeg, int r,
+                    std::uint8_t outlineColor, bool fill, std::uint8_t fillColor) {
+  if (r < 0) return;
+  const Wedge wedge(startDeg, endDeg);
+  if (fill) {
+    Paint paint{fb, fillColor};
+    FillWedge(paint, wedge, cx, cy, r);
+  }
+  Paint paint{fb, outlineColor};
+  Outline(paint, wedge, cx, cy, r);
 }
 
 }  // namespace raster

@@ -1,6 +1,7 @@
 #pragma once
-// Drawing primitives on the framebuffer. Pure: no devices, no drawing state; every
-// primitive clips at the screen's edges through Framebuffer::Set.
+// Drawing primitives on the framebuffer. Pure: no devices, no drawing state (pie
+// slices keep the spans they were worked out as, which changes no pixel); every
+// primitive clips at the screen's edges, writing through Framebuffer::Set or SetSpans.
 
 #include <cstdint>
 #include <string_view>
@@ -27,6 +28,10 @@ void CircleOutline(Framebuffer& fb, int cx, int cy, int r, std::uint8_t color);
 // outlineColor.
 void PieSlice(Framebuffer& fb, int cx, int cy, int startDeg, int endDeg, int r,
               std::uint8_t outlineColor, bool fill, std::uint8_t fillColor);
+// The same worked out afresh, pixel by pixel, without the cache of spans PieSlice
+// keeps: the reference the cache is checked against.
+void PieSliceDirect(Framebuffer& fb, int cx, int cy, int startDeg, int endDeg, int r,
+                    std::uint8_t outlineColor, bool fill, std::uint8_t fillColor);
 
 // Text in the 8 × 8 font; (x, y) is the top-left corner of the first cell.
 void Text(Framebuffer& fb, int x, int y, std::string_view text, std::uint8_t color);
