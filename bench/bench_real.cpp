@@ -5,6 +5,9 @@
 //   bench_real idle SECONDS       CPU seconds per wall second of the radar screen at unit 1
 //   bench_real revolution COUNT   wall time of a revolution at unit 1 (nominal 722 ms)
 //   bench_real prelude            wall time of the prelude at unit 1 (nominal 3825 ms)
+//   bench_real wait SECONDS       CPU seconds per wall second of the radar screen at code
+//                                 -1 (every pause over a minute), after a second to
+//                                 settle; the prelude's pauses are skipped to get there
 //
 // Each also prints the peak resident memory. Run it with DISPLAY set for the window.
 
@@ -14,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "Program.h"
 #include "platform/KeyBuffer.h"
@@ -53,7 +57,10 @@ class Observer final : public platform::Machine {
   bool ConsoleWrite(std::string_view t, platform::ConsoleCursor at) override { return real_->ConsoleWrite(t, at); }
   bool ConsoleLineEnd(platform::ConsoleCursor at) override { return real_->ConsoleLineEnd(at); }
   std::uint64_t NowMs() override { return real_->NowMs(); }
-  void Pause(std::uint16_t ms) override { real_->Pause(ms); }
+  void Pause(std::uint16_t ms) override {
+    if (mode_ == "wait" && !displayOpen_) return;
+    real_->Pause(ms);
+  }
   bool WaitForKey() override { return real_->WaitForKey(); }
   platform::LocalTime Now() override { return real_->Now(); }
   void SpeakerOn(std::uint16_t hz) override { real_->SpeakerOn(hz); }
@@ -68,6 +75,8 @@ class Observer final : public platform::Machine {
     if (mode_ == "prelude") Report("prelude: %.1f ms (nominal 3825 ms)\n", Since(started_) * 1000);
     auto display = real_->OpenDisplay();
     std::fprintf(stderr, "display: %s\n", display ? "found" : "none");
+    displayOpen_ = display != nullptr;
+    if (mode_ == "wait" && displayOpen_) WatchTheWait();
     return display;
   }
 
@@ -88,6 +97,21 @@ class Observer final : public platform::Machine {
   }
 
  private:
+  // The program spends the measured time in one pause, so a second thread measures it
+  // and ends the process.
+  void WatchTheWait() {
+    std::thread([amount = amount_] {
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      const double cpu = CpuSeconds();
+      const Clock::time_point from = Clock::now();
+      std::this_thread::sleep_for(std::chrono::duration<double>(amount));
+      std::fprintf(stderr, "CPU seconds per wall second at code -1: %.4f\n", (CpuSeconds() - cpu) / Since(from));
+      std::fprintf(stderr, "peak resident memory: %ld KiB\n", PeakKilobytes());
+      std::fflush(stderr);
+      std::_Exit(0);
+    }).detach();
+  }
+
   void Begin() {
     sweeping_ = true;
     begun_ = Clock::now();
@@ -115,6 +139,7 @@ class Observer final : public platform::Machine {
   Clock::time_point started_, begun_;
   double cpuAtBegin_ = 0;
   bool sweeping_ = false;
+  bool displayOpen_ = false;
   long steps_ = 0;
   long revolutions_ = 0;
 };
@@ -125,6 +150,7 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "steps";
   const double amount = argc > 2 ? std::atof(argv[2]) : 5;
   platform::InstallMachine(std::make_unique<Observer>(platform::StartRealMachine(), mode, amount));
-  for (char c : std::string(mode == "steps" ? "0\r" : "1\r")) platform::keys::Push(static_cast<std::uint8_t>(c));
+  const char* code = mode == "steps" ? "0\r" : mode == "wait" ? "-1\r" : "1\r";
+  for (char c : std::string(code)) platform::keys::Push(static_cast<std::uint8_t>(c));
   RunProgram();
 }
