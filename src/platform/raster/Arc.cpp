@@ -2,6 +2,7 @@
 // kept as rows of spans once worked out.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -334,7 +335,7 @@ void Outline(Out& out, const Wedge& wedge, i64 cx, i64 cy, i64 r) {
 // them, so each part is worked out once, as the on-screen rows of spans it covers, and
 // kept under the slice's parameters; drawing it again only writes the spans.
 
-struct Shape {
+struct SliceSpans {
   std::vector<Span> spans;
   Rect bounds;
 };
@@ -355,23 +356,34 @@ class Recording {
   }
 
   // The spans of what was marked; leaves the bitmap clear.
-  Shape Take() {
-    Shape shape;
+  SliceSpans Take() {
+    SliceSpans shape;
     for (int y = top_; y <= bottom_; ++y) {
       std::uint64_t* row = &bits_[static_cast<std::size_t>(y) * Words];
-      for (int x = 0; x < Width;) {
-        if (!Bit(row, x)) {
-          ++x;
-          continue;
+      const int lastWord = right_[y] / 64;
+      int from = -1;  // the first x of the run being read, or -1
+      for (int w = left_[y] / 64; w <= lastWord; ++w) {
+        std::uint64_t word = row[w];
+        row[w] = 0;
+        // Runs of ones, and the gaps between them, by whole bit counts.
+        for (int bit = 0; bit < 64;) {
+          const std::uint64_t rest = word >> bit;
+          if (from < 0) {
+            if (rest == 0) break;
+            bit += std::countr_zero(rest);
+            from = w * 64 + bit;
+          } else {
+            const int ones = std::countr_one(rest);
+            bit += ones;
+            if (bit >= 64) break;
+            Add(shape, y, from, w * 64 + bit - 1);
+            from = -1;
+          }
         }
-        const int from = x;
-        while (x < Width && Bit(row, x)) ++x;
-        shape.spans.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(from),
-                               static_cast<std::int16_t>(x - 1)});
-        shape.bounds.Add(from, y);
-        shape.bounds.Add(x - 1, y);
       }
-      std::fill(row, row + Words, 0);
+      if (from >= 0) Add(shape, y, from, right_[y]);
+      left_[y] = Width;
+      right_[y] = -1;
     }
     top_ = Height;
     bottom_ = -1;
@@ -381,17 +393,30 @@ class Recording {
  private:
   static constexpr int Words = (Width + 63) / 64;
 
-  static bool Bit(const std::uint64_t* row, int x) { return (row[x / 64] >> (x % 64)) & 1; }
+  static void Add(SliceSpans& shape, int y, int x0, int x1) {
+    shape.spans.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(x0), static_cast<std::int16_t>(x1)});
+    shape.bounds.Add(x0, y);
+    shape.bounds.Add(x1, y);
+  }
 
   void Mark(int x0, int x1, int y) {
     std::uint64_t* row = &bits_[static_cast<std::size_t>(y) * Words];
     for (int x = x0; x <= x1; ++x) row[x / 64] |= std::uint64_t{1} << (x % 64);
     top_ = std::min(top_, y);
     bottom_ = std::max(bottom_, y);
+    left_[y] = std::min<int>(left_[y], x0);
+    right_[y] = std::max<int>(right_[y], x1);
   }
 
   std::array<std::uint64_t, static_cast<std::size_t>(Height) * Words> bits_{};
+  std::array<std::int16_t, Height> left_ = Filled(Width), right_ = Filled(-1);
   int top_ = Height, bottom_ = -1;
+
+  static std::array<std::int16_t, Height> Filled(std::int16_t value) {
+    std::array<std::int16_t, Height> a{};
+    a.fill(value);
+    return a;
+  }
 };
 
 // Which pixels of a slice a shape holds: the fill, the outline, or both (for a slice
@@ -415,13 +440,13 @@ struct SliceKeyHash {
 
 class SliceCache {
  public:
-  const Shape& Get(const Wedge& wedge, int cx, int cy, int r, Part part) {
+  const SliceSpans& Get(const Wedge& wedge, int cx, int cy, int r, Part part) {
     const SliceKey key{cx, cy, r, wedge.Start(), wedge.Sweep(), part};
     // The sweep asks for the same slice twice in a row.
     if (last_ != nullptr && lastKey_ == key) return *last_;
     auto found = shapes_.find(key);
     if (found == shapes_.end()) {
-      Shape shape = Work(wedge, cx, cy, r, part);
+      SliceSpans shape = Work(wedge, cx, cy, r, part);
       if (spans_ + shape.spans.size() > MaxSpans) {
         shapes_.clear();
         spans_ = 0;
@@ -438,20 +463,20 @@ class SliceCache {
   // About 1.5 MB of spans; the sweep's slices take a tenth of it.
   static constexpr std::size_t MaxSpans = std::size_t{1} << 18;
 
-  Shape Work(const Wedge& wedge, i64 cx, i64 cy, i64 r, Part part) {
+  SliceSpans Work(const Wedge& wedge, i64 cx, i64 cy, i64 r, Part part) {
     if (part != Part::Outline) FillWedge(recording_, wedge, cx, cy, r);
     if (part != Part::Fill) Outline(recording_, wedge, cx, cy, r);
     return recording_.Take();
   }
 
-  std::unordered_map<SliceKey, Shape, SliceKeyHash> shapes_;
+  std::unordered_map<SliceKey, SliceSpans, SliceKeyHash> shapes_;
   std::size_t spans_ = 0;
   SliceKey lastKey_{};
-  const Shape* last_ = nullptr;
+  const SliceSpans* last_ = nullptr;
   Recording recording_;
 };
 
-void Draw(Framebuffer& fb, const Shape& shape, std::uint8_t color) {
+void Draw(Framebuffer& fb, const SliceSpans& shape, std::uint8_t color) {
   fb.SetSpans(shape.spans.data(), shape.spans.size(), shape.bounds, color);
 }
 
