@@ -22,6 +22,10 @@ namespace {
 
 // The most oversleep carried into the next pause.
 constexpr std::int64_t MaxDebtUs = 100000;
+// When the program only gives time (a key poll), the machine looks at its input and
+// display at most this often: at code 0 the sweep polls the keyboard a million times a
+// second, and a look costs a few system calls.
+constexpr std::int64_t LookIntervalUs = 1000;
 
 // The displays graphics start tries, in order; RADARSCOPE_DISPLAY names one to try
 // first.
@@ -67,8 +71,10 @@ class RealMachine final : public Machine {
   void Pause(std::uint16_t milliseconds) override {
     const std::int64_t start = MonotonicUs();
     const std::int64_t target = start + std::int64_t{milliseconds} * 1000 - debtUs_;
-    for (;;) {
-      Service();
+    for (bool woken = false;; woken = true) {
+      // Right after a look nothing can have come that the wait would not wake for.
+      if (woken) Service();
+      else LookNowAndThen();
       const std::int64_t now = MonotonicUs();
       if (now >= target) {
         debtUs_ = std::min(now - target, MaxDebtUs);
@@ -78,7 +84,7 @@ class RealMachine final : public Machine {
     }
   }
 
-  void GiveTime() override { Service(); }
+  void GiveTime() override { LookNowAndThen(); }
 
   bool WaitForKey() override {
     for (;;) {
@@ -138,7 +144,16 @@ class RealMachine final : public Machine {
     EndIfAsked();
     if (terminal::SuspendRequested()) Suspend();
     terminal::ReadKeys();
-    screen::Service(NowMs());
+    lastLookUs_ = MonotonicUs();
+    screen::Service(static_cast<std::uint64_t>(lastLookUs_ / 1000));
+  }
+
+  // The signals every time (a flag each), the rest once in LookIntervalUs.
+  void LookNowAndThen() {
+    if (terminal::EndingSignal() == 0 && !terminal::SuspendRequested() &&
+        MonotonicUs() - lastLookUs_ < LookIntervalUs)
+      return;
+    Service();
   }
 
   void Suspend() {
@@ -166,6 +181,7 @@ class RealMachine final : public Machine {
   }
 
   std::int64_t debtUs_ = 0;
+  std::int64_t lastLookUs_ = 0;
   const SpeakerDriver& speaker_;
 };
 
