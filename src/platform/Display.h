@@ -31,8 +31,13 @@ class Display {
   virtual int FramesPerSecond() const = 0;
 
   // How long the pause may sleep before Pump must run again, in ms; -1: only
-  // terminal input wakes this display.
+  // terminal input (and EventFd) wakes this display.
   virtual int MaxSleepMs() const = 0;
+
+  // A file descriptor that becomes readable when the display has events for Pump,
+  // for the pause to wait on beside the terminal; -1 when there is none. Pump and
+  // Show leave no event behind that has already been read from it.
+  virtual int EventFd() const { return -1; }
 
   // Called before the text console writes while this display is up: a display that
   // shares the terminal moves the cursor out of its picture.

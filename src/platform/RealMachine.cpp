@@ -169,7 +169,9 @@ class RealMachine final : public Machine {
   void Sleep(std::int64_t limitUs) {
     std::int64_t wait = limitUs;
     auto cap = [&wait](std::int64_t us) { wait = wait < 0 ? us : std::min(wait, us); };
+    int displayFd = -1;
     if (Display* display = screen::Active()) {
+      displayFd = display->EventFd();
       if (display->MaxSleepMs() >= 0) cap(std::int64_t{display->MaxSleepMs()} * 1000);
       const std::uint64_t next = screen::NextFrameMs();
       if (next != UINT64_MAX) {
@@ -177,7 +179,7 @@ class RealMachine final : public Machine {
         cap(std::max<std::int64_t>(untilFrame, 0));
       }
     }
-    terminal::WaitForKeys(wait);
+    terminal::WaitForKeys(wait, displayFd);
   }
 
   std::int64_t debtUs_ = 0;

@@ -114,7 +114,7 @@ Reader& TheReader() {
 
 void ReadKeys() { TheReader().ReadKeys(); }
 
-void WaitForKeys(std::int64_t timeoutUs) { WaitForInput(timeoutUs, KeyRoom() > 0); }
+void WaitForKeys(std::int64_t timeoutUs, int otherFd) { WaitForInput(timeoutUs, KeyRoom() > 0, otherFd); }
 
 std::vector<std::string> AwaitReplies(bool (*isLast)(std::string_view), std::int64_t waitUs) {
   return TheReader().AwaitReplies(isLast, waitUs);

@@ -20,8 +20,9 @@ namespace platform::terminal {
 void ReadKeys();
 
 // Sleeps until keys can be read (while the keyboard buffer has room for them), a
-// signal comes, or the time passes (microseconds; negative: no limit).
-void WaitForKeys(std::int64_t timeoutUs);
+// signal comes, `otherFd` (not -1) can be read, or the time passes (microseconds;
+// negative: no limit).
+void WaitForKeys(std::int64_t timeoutUs, int otherFd = -1);
 
 // Called right after a query is written: reads until a reply that `isLast` accepts has
 // come, or `waitUs` microseconds have passed, or the input has ended. Keys typed

@@ -244,7 +244,7 @@ bool Write(std::string_view text) {
   return true;
 }
 
-void WaitForInput(std::int64_t timeoutUs, bool watchInput) {
+void WaitForInput(std::int64_t timeoutUs, bool watchInput, int otherFd) {
   timespec limit{};
   timespec* limitPointer = nullptr;
   if (timeoutUs >= 0) {
@@ -252,9 +252,11 @@ void WaitForInput(std::int64_t timeoutUs, bool watchInput) {
     limit.tv_nsec = static_cast<long>((timeoutUs % 1000000) * 1000);
     limitPointer = &limit;
   }
-  pollfd in{STDIN_FILENO, POLLIN, 0};
-  const int watched = inputEnded || !watchInput ? 0 : 1;
-  ::ppoll(watched ? &in : nullptr, static_cast<nfds_t>(watched), limitPointer, &sleepMask);
+  pollfd watched[2];
+  nfds_t count = 0;
+  if (!inputEnded && watchInput) watched[count++] = {STDIN_FILENO, POLLIN, 0};
+  if (otherFd >= 0) watched[count++] = {otherFd, POLLIN, 0};
+  ::ppoll(count > 0 ? watched : nullptr, count, limitPointer, &sleepMask);
 }
 
 void TakeSignals() {

@@ -34,9 +34,10 @@ bool OutputIsTerminal();
 bool Write(std::string_view text);
 
 // Waits until input can be read, a signal arrives, or the time passes (microseconds;
-// negative: no limit). Once the input has ended, or when `watchInput` is false, only
-// a signal or the time ends the wait.
-void WaitForInput(std::int64_t timeoutUs, bool watchInput = true);
+// negative: no limit); with `otherFd` (not -1), also until that can be read. Once
+// the input has ended, or when `watchInput` is false, only a signal, the other or the
+// time ends the wait.
+void WaitForInput(std::int64_t timeoutUs, bool watchInput = true, int otherFd = -1);
 
 // Reads what input is there without waiting; 0 when none. After the input's end
 // (end of file, the terminal hung up) InputEnded() is true and this returns 0.

@@ -10,6 +10,7 @@
 
 #include "platform/KeyBuffer.h"
 #include "platform/raster/Rgb.h"
+#include "platform/window/EventSource.h"
 #include "platform/window/Icon.h"
 #include "platform/window/Layout.h"
 #include "platform/window/Sdl.h"
@@ -19,7 +20,11 @@ namespace platform::window {
 namespace {
 
 constexpr int DefaultFramesPerSecond = 60;
+// Without a connection to wait on, the pause wakes this often to pump the events.
 constexpr int PumpIntervalMs = 10;
+// With one, the pause still wakes now and then: SDL keeps the screensaver off from its
+// event pump (every 30 s) while the window is up.
+constexpr int QuietPumpIntervalMs = 10000;
 
 IconPicture& Icon() {
   static IconPicture icon;
@@ -142,13 +147,18 @@ class WindowDisplay final : public Display {
   void Show(const std::uint8_t* frame, const raster::Rect& changed) override;
   void Pump() override;
   int FramesPerSecond() const override { return framesPerSecond_; }
-  int MaxSleepMs() const override { return PumpIntervalMs; }
+  int MaxSleepMs() const override { return eventFd_ >= 0 ? QuietPumpIntervalMs : PumpIntervalMs; }
+  int EventFd() const override { return eventFd_; }
 
  private:
   // Draws the part of the last frame that covers `area` (frame pixels, corners
   // included) into the window's surface; with `whole`, the bars around it too.
   void Draw(const raster::Rect& area, bool whole);
   void Paint();
+  // Handles the events SDL has; true when the window must be repainted.
+  bool HandleEvents();
+  // Pumps SDL's events until none is left, repainting as they ask.
+  void PumpAll();
   void OnKey(const SDL_KeyboardEvent& event);
   void ToggleFullscreen();
   void ReadRefreshRate();
@@ -157,6 +167,7 @@ class WindowDisplay final : public Display {
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   const std::uint8_t* frame_ = nullptr;  // the presenter's last frame, kept by it
   std::vector<int> columns_;
+  int eventFd_ = -1;
   int framesPerSecond_ = DefaultFramesPerSecond;
   Box windowed_;  // where the window stood before it went fullscreen
   bool wasMaximized_ = false;
@@ -178,7 +189,9 @@ bool WindowDisplay::Create() {
   if (SDL_GetWindowSurface(window_.get()) == nullptr) return false;
   SDL_StartTextInput();
   ReadRefreshRate();
+  eventFd_ = window::EventFd(window_.get());
   Paint();
+  PumpAll();
   return true;
 }
 
@@ -232,6 +245,9 @@ void WindowDisplay::Draw(const raster::Rect& area, bool whole) {
 void WindowDisplay::Show(const std::uint8_t* frame, const raster::Rect& changed) {
   frame_ = frame;
   Draw(changed, false);
+  // Handing over the picture waits for the window system, which reads whatever
+  // events came meanwhile: they must not wait for the next wake.
+  PumpAll();
 }
 
 void WindowDisplay::Paint() {
@@ -239,7 +255,14 @@ void WindowDisplay::Paint() {
   SDL_UpdateWindowSurface(window_.get());
 }
 
-void WindowDisplay::Pump() {
+void WindowDisplay::Pump() { PumpAll(); }
+
+void WindowDisplay::PumpAll() {
+  // A repaint talks to the window system too, and may bring more events.
+  while (HandleEvents()) Paint();
+}
+
+bool WindowDisplay::HandleEvents() {
   bool repaint = false;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
@@ -268,7 +291,7 @@ void WindowDisplay::Pump() {
       default: break;
     }
   }
-  if (repaint) Paint();
+  return repaint;
 }
 
 void WindowDisplay::OnKey(const SDL_KeyboardEvent& event) {
