@@ -1,6 +1,7 @@
 #include "platform/window/Window.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <array>
@@ -25,6 +26,15 @@ constexpr int PumpIntervalMs = 10;
 // With one, the pause still wakes now and then: SDL keeps the screensaver off from its
 // event pump (every 30 s) while the window is up.
 constexpr int QuietPumpIntervalMs = 10000;
+// Pump skips SDL's event pump while the connection has nothing to read, but not
+// for longer than this.
+constexpr Uint64 FullPumpIntervalMs = 1000;
+
+// Whether fd has something to read, without waiting.
+bool Readable(int fd) {
+  pollfd watched{fd, POLLIN, 0};
+  return ::poll(&watched, 1, 0) > 0;
+}
 
 IconPicture& Icon() {
   static IconPicture icon;
@@ -168,6 +178,7 @@ class WindowDisplay final : public Display {
   const std::uint8_t* frame_ = nullptr;  // the presenter's last frame, kept by it
   std::vector<int> columns_;
   int eventFd_ = -1;
+  Uint64 lastFullPumpMs_ = 0;
   int framesPerSecond_ = DefaultFramesPerSecond;
   Box windowed_;  // where the window stood before it went fullscreen
   bool wasMaximized_ = false;
@@ -255,9 +266,17 @@ void WindowDisplay::Paint() {
   SDL_UpdateWindowSurface(window_.get());
 }
 
-void WindowDisplay::Pump() { PumpAll(); }
+void WindowDisplay::Pump() {
+  // Everything that talks to the window system ends in PumpAll, so nothing read from
+  // the connection waits in a queue: when it has nothing new, there is nothing to do.
+  if (eventFd_ >= 0 && !Readable(eventFd_) && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE &&
+      SDL_GetTicks64() - lastFullPumpMs_ < FullPumpIntervalMs)
+    return;
+  PumpAll();
+}
 
 void WindowDisplay::PumpAll() {
+  lastFullPumpMs_ = SDL_GetTicks64();
   // A repaint talks to the window system too, and may bring more events.
   while (HandleEvents()) Paint();
 }
