@@ -114,12 +114,13 @@ Look LookOf(std::uint32_t symbol, std::int64_t fg, std::int64_t bg) {
   return look;
 }
 
-// A terminal that understands what the symbols mode sends: cursor position and
-// forward, colours (true and 256), UTF-8 block symbols and printable ASCII. Anything
-// else is a failure.
+// A terminal that understands what the symbols mode sends: cursor position and steps,
+// colours (true and 256), UTF-8 block symbols and printable ASCII. Anything else is a
+// failure.
 class ModelTerminal {
  public:
-  ModelTerminal(int columns, int rows) : columns_(columns), screen_(static_cast<std::size_t>(columns * rows)) {}
+  ModelTerminal(int columns, int rows)
+      : columns_(columns), rows_(rows), screen_(static_cast<std::size_t>(columns * rows)) {}
 
   void Play(const std::string& text) {
     std::size_t i = 0;
@@ -150,6 +151,8 @@ class ModelTerminal {
   }
 
   const Look& At(int index) const { return screen_[static_cast<std::size_t>(index)]; }
+  int Row() const { return row_; }
+  int Column() const { return column_; }
 
  private:
   void Csi(const std::string& parameters, char final) {
@@ -160,14 +163,19 @@ class ModelTerminal {
       p.push_back(semi > start ? std::stoi(parameters.substr(start, semi - start)) : 0);
       start = semi + 1;
     }
+    const int count = std::max(1, p[0]);
+    // After writing in the last column the cursor stays on it.
+    const int column = std::min(column_, columns_ - 1);
     switch (final) {
       case 'H':
         row_ = p[0] - 1;
         column_ = p.size() > 1 ? p[1] - 1 : 0;
         return;
-      case 'C':
-        column_ += std::max(1, p[0]);
-        return;
+      case 'A': row_ = std::max(0, row_ - count); return;
+      case 'B': row_ = std::min(rows_ - 1, row_ + count); return;
+      case 'C': column_ = std::min(columns_ - 1, column + count); return;
+      case 'D': column_ = std::max(0, column - count); return;
+      case 'G': column_ = std::min(columns_, count) - 1; return;
       case 'm':
         for (std::size_t k = 0; k < p.size(); ++k) {
           if (p[k] == 0) {
@@ -188,7 +196,7 @@ class ModelTerminal {
     }
   }
 
-  int columns_;
+  int columns_, rows_;
   int row_ = 0, column_ = 0;
   std::int64_t fg_ = -1, bg_ = -1;
   std::vector<Look> screen_;
@@ -252,6 +260,30 @@ TEST_P(BeamStep, RedrawsOnlyTheCellsItTouches) {
       }
     EXPECT_NE(std::find(cells.begin(), cells.end(), index), cells.end()) << "radius " << radius;
   }
+}
+
+// Every move lands where it was asked to: from a known place, from the last column
+// just written (only the row known), and from nowhere known.
+TEST(CursorMove, LandsOnTheCellAskedFor) {
+  constexpr int Columns = 12, Rows = 5;
+  for (int fromRow = -1; fromRow < Rows; ++fromRow)
+    for (int fromColumn = -1; fromColumn < Columns; ++fromColumn)
+      for (int r = 0; r < Rows; ++r)
+        for (int c = 0; c < Columns; ++c) {
+          ModelTerminal terminal(Columns, Rows);
+          std::string sent;
+          if (fromRow >= 0 && fromColumn >= 0) {
+            sent = "\x1b[" + std::to_string(fromRow + 1) + ";" + std::to_string(fromColumn + 1) + "H";
+          } else if (fromRow >= 0) {
+            sent = "\x1b[" + std::to_string(fromRow + 1) + ";" + std::to_string(Columns) + "H ";
+          } else {
+            sent = "\x1b[3;7H";  // somewhere AppendMove does not know of
+          }
+          AppendMove(sent, fromRow, fromRow >= 0 ? fromColumn : -1, r, c);
+          terminal.Play(sent);
+          ASSERT_EQ(std::pair(terminal.Row(), terminal.Column()), std::pair(r, c))
+              << "from " << fromRow << "," << fromColumn << ": " << sent.substr(1);
+        }
 }
 
 TEST_P(BeamStep, WhatIsSentShowsTheNewFrame) {

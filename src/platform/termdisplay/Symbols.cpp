@@ -300,6 +300,32 @@ void SymbolGrid::SetTexts(const std::vector<PlacedText>& texts, std::vector<int>
   }
 }
 
+namespace {
+
+// A control sequence with one count, left out when it is 1.
+void AppendCsi(std::string& out, int count, char final) {
+  out += "\x1b[";
+  if (count != 1) out += std::to_string(count);
+  out += final;
+}
+
+}  // namespace
+
+void AppendMove(std::string& out, int row, int column, int r, int c) {
+  if (row == r && column == c) return;
+  std::string best = "\x1b[" + std::to_string(r + 1);
+  if (c > 0) best += ';' + std::to_string(c + 1);
+  best += 'H';
+  if (row >= 0) {
+    std::string steps;
+    if (r != row) AppendCsi(steps, std::abs(r - row), r > row ? 'B' : 'A');
+    if (column < 0) AppendCsi(steps, c + 1, 'G');
+    else if (c != column) AppendCsi(steps, std::abs(c - column), c > column ? 'C' : 'D');
+    if (steps.size() < best.size()) best = steps;
+  }
+  out += best;
+}
+
 void AppendCells(std::string& out, const SymbolGrid& grid, const std::vector<int>& cells, Pen& pen) {
   const Colors colors = grid.ColorMode();
   int row = -1, column = -1;
@@ -316,11 +342,7 @@ void AppendCells(std::string& out, const SymbolGrid& grid, const std::vector<int
   for (int index : ordered) {
     const Cell& cell = grid.At(index);
     const int r = index / grid.Columns(), c = index % grid.Columns();
-    if (r == row && c > column) {
-      out += "\x1b[" + (c - column > 1 ? std::to_string(c - column) : std::string()) + 'C';
-    } else if (r != row || c != column) {
-      out += "\x1b[" + std::to_string(r + 1) + ';' + std::to_string(c + 1) + 'H';
-    }
+    AppendMove(out, row, column, r, c);
 
     // The cell as the grid rendered it (a space takes no foreground), or inverted;
     // whichever changes fewer colours.
@@ -347,7 +369,8 @@ void AppendCells(std::string& out, const SymbolGrid& grid, const std::vector<int
     if (!sgr.empty()) out += "\x1b[" + sgr + 'm';
     AppendUtf8(out, symbol);
     row = r;
-    column = c + 1;
+    // Past the grid's last column the terminal may hold the cursor on that column.
+    column = c + 1 < grid.Columns() ? c + 1 : -1;
   }
 }
 

@@ -95,6 +95,11 @@ struct Pen {
   std::int32_t foreground = -2, background = -2;
 };
 
+// Appends the shortest cursor move from (row, column) to (r, c), all counted from 0:
+// an absolute position, or steps up, down and across. Row -1: the cursor's place is
+// not known; column -1: only its row is.
+void AppendMove(std::string& out, int row, int column, int r, int c);
+
 // Appends what draws the given cells (indices into the grid, in rising order) with the
 // grid at the screen's top-left: cursor moves, colours, symbols (each drawn as it is or
 // as its inverse, whichever needs fewer colour changes). `pen` is what the terminal
