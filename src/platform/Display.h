@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/raster/Framebuffer.h"
+#include "platform/raster/RowSpans.h"
 
 namespace platform {
 
@@ -21,6 +22,8 @@ class Display {
   // whole screen for the first frame. The presenter keeps the frame where it is,
   // unchanged until the next Show: a display keeps the pointer to repaint from.
   virtual void Show(const std::uint8_t* frame, const raster::Rect& changed) = 0;
+  // The same with what changed told row by row, for a display that can use it.
+  virtual void ShowRows(const std::uint8_t* frame, const raster::RowSpans& changed) { Show(frame, changed.Box()); }
 
   // Handles what the display has pending (input events, resize, expose, close) and
   // repaints from the last frame if the system asked for it. Called whenever the

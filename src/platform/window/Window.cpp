@@ -11,6 +11,7 @@
 
 #include "platform/KeyBuffer.h"
 #include "platform/raster/Rgb.h"
+#include "platform/raster/RowSpans.h"
 #include "platform/window/EventSource.h"
 #include "platform/window/Icon.h"
 #include "platform/window/Layout.h"
@@ -21,6 +22,8 @@ namespace platform::window {
 namespace {
 
 constexpr int DefaultFramesPerSecond = 60;
+// The most window rows handed to the system as one rectangle.
+constexpr int BandRows = 32;
 // Without a connection to wait on, the pause wakes this often to pump the events.
 constexpr int PumpIntervalMs = 10;
 // With one, the pause still wakes now and then: SDL keeps the screensaver off from its
@@ -155,15 +158,17 @@ class WindowDisplay final : public Display {
   bool Create();
 
   void Show(const std::uint8_t* frame, const raster::Rect& changed) override;
+  void ShowRows(const std::uint8_t* frame, const raster::RowSpans& changed) override;
   void Pump() override;
   int FramesPerSecond() const override { return framesPerSecond_; }
   int MaxSleepMs() const override { return eventFd_ >= 0 ? QuietPumpIntervalMs : PumpIntervalMs; }
   int EventFd() const override { return eventFd_; }
 
  private:
-  // Draws the part of the last frame that covers `area` (frame pixels, corners
-  // included) into the window's surface; with `whole`, the bars around it too.
-  void Draw(const raster::Rect& area, bool whole);
+  // Draws the part of the last frame that covers `rows` (frame pixels) into the
+  // window's surface and hands it to the system; with `whole`, the bars around it
+  // too, and the caller hands over the whole window.
+  void Draw(const raster::RowSpans& rows, bool whole);
   void Paint();
   // Handles the events SDL has; true when the window must be repainted.
   bool HandleEvents();
@@ -177,6 +182,7 @@ class WindowDisplay final : public Display {
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   const std::uint8_t* frame_ = nullptr;  // the presenter's last frame, kept by it
   std::vector<int> columns_;
+  std::vector<SDL_Rect> updates_;
   int eventFd_ = -1;
   Uint64 lastFullPumpMs_ = 0;
   int framesPerSecond_ = DefaultFramesPerSecond;
@@ -206,7 +212,7 @@ bool WindowDisplay::Create() {
   return true;
 }
 
-void WindowDisplay::Draw(const raster::Rect& area, bool whole) {
+void WindowDisplay::Draw(const raster::RowSpans& rows, bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
   if (surface == nullptr) return;
   const Box box = PictureBox(surface->w, surface->h);
@@ -216,44 +222,72 @@ void WindowDisplay::Draw(const raster::Rect& area, bool whole) {
     colours[i] = SDL_MapRGB(surface->format, rgb.r, rgb.g, rgb.b);
   }
   if (whole) SDL_FillRect(surface, nullptr, colours[0]);
-  if (frame_ == nullptr || box.width <= 0 || box.height <= 0 || area.Empty()) return;
-  // The window's pixels that show the area: nearest neighbour, whole factors or not.
-  const int left = box.x + area.x0 * box.width / raster::Width;
-  // Rounded outwards, so that a picture shrunk to fit has every window pixel redrawn
-  // whose source pixel changed.
-  const int right = box.x + ((area.x1 + 1) * box.width + raster::Width - 1) / raster::Width;
-  const int top = box.y + area.y0 * box.height / raster::Height;
-  const int bottom = box.y + ((area.y1 + 1) * box.height + raster::Height - 1) / raster::Height;
+  if (frame_ == nullptr || box.width <= 0 || box.height <= 0 || rows.Empty()) return;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
   const auto bytes = static_cast<std::size_t>(surface->format->BytesPerPixel);
-  // Where each window column takes its pixel from, worked out once.
-  columns_.resize(static_cast<std::size_t>(std::max(right - left, 0)));
-  for (int x = left; x < right; ++x) columns_[static_cast<std::size_t>(x - left)] = (x - box.x) * raster::Width / box.width;
-  const std::uint8_t* previousSource = nullptr;
+  // Where each window column takes its pixel from (nearest neighbour, whole factors
+  // or not), worked out once for the picture's width.
+  columns_.resize(static_cast<std::size_t>(box.width));
+  for (int x = 0; x < box.width; ++x) columns_[static_cast<std::size_t>(x)] = x * raster::Width / box.width;
+  // The window rows that show the changed rows; in each, the window pixels that show
+  // its span, rounded outwards, so that a picture shrunk to fit has every window
+  // pixel redrawn whose source pixel changed.
+  const raster::Rect& area = rows.Box();
+  const int top = box.y + area.y0 * box.height / raster::Height;
+  const int bottom = box.y + ((area.y1 + 1) * box.height + raster::Height - 1) / raster::Height;
+  // The system takes the changed pixels as a few rectangles: the rows in bands, each
+  // band the box of its rows' spans.
+  updates_.clear();
+  SDL_Rect band{0, 0, 0, 0};
+  auto flush = [&] {
+    if (band.w > 0) updates_.push_back(band);
+    band = {0, 0, 0, 0};
+  };
+  int previousSourceRow = -1;
   const Uint8* previousRow = nullptr;
   for (int y = top; y < bottom; ++y) {
-    const std::uint8_t* source = frame_ + static_cast<std::size_t>((y - box.y) * raster::Height / box.height) * raster::Width;
+    if ((y - top) % BandRows == 0) flush();
+    const int sourceRow = (y - box.y) * raster::Height / box.height;
+    if (rows.Left(sourceRow) > rows.Right(sourceRow)) continue;
+    const int left = box.x + rows.Left(sourceRow) * box.width / raster::Width;
+    const int right = box.x + ((rows.Right(sourceRow) + 1) * box.width + raster::Width - 1) / raster::Width;
     auto* row = static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
-    if (source == previousSource) {
+    const auto from = static_cast<std::size_t>(left) * bytes;
+    const auto length = static_cast<std::size_t>(right - left) * bytes;
+    if (sourceRow == previousSourceRow) {
       // A scaled-up row repeats the one above it.
-      std::memcpy(row + left * bytes, previousRow + left * bytes, columns_.size() * bytes);
-      continue;
+      std::memcpy(row + from, previousRow + from, length);
+    } else {
+      const std::uint8_t* source = frame_ + static_cast<std::size_t>(sourceRow) * raster::Width;
+      for (int x = left; x < right; ++x) {
+        const Uint32 colour = colours[source[columns_[static_cast<std::size_t>(x - box.x)]] & 15];
+        std::memcpy(row + static_cast<std::size_t>(x) * bytes, &colour, bytes);  // little-endian formats
+      }
+      previousSourceRow = sourceRow;
+      previousRow = row;
     }
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-      const Uint32 colour = colours[source[columns_[i]] & 15];
-      std::memcpy(row + (static_cast<std::size_t>(left) + i) * bytes, &colour, bytes);  // little-endian formats
+    if (band.w == 0) {
+      band = {left, y, right - left, 1};
+    } else {
+      const int bandRight = std::max(band.x + band.w, right);
+      band.x = std::min(band.x, left);
+      band.w = bandRight - band.x;
+      band.h = y - band.y + 1;
     }
-    previousSource = source;
-    previousRow = row;
   }
+  flush();
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (!whole) {
-    const SDL_Rect changed{left, top, right - left, bottom - top};
-    SDL_UpdateWindowSurfaceRects(window_.get(), &changed, 1);
-  }
+  if (!whole && !updates_.empty())
+    SDL_UpdateWindowSurfaceRects(window_.get(), updates_.data(), static_cast<int>(updates_.size()));
 }
 
 void WindowDisplay::Show(const std::uint8_t* frame, const raster::Rect& changed) {
+  raster::RowSpans rows;
+  rows.Add(changed);
+  ShowRows(frame, rows);
+}
+
+void WindowDisplay::ShowRows(const std::uint8_t* frame, const raster::RowSpans& changed) {
   frame_ = frame;
   Draw(changed, false);
   // Handing over the picture waits for the window system, which reads whatever
@@ -262,7 +296,7 @@ void WindowDisplay::Show(const std::uint8_t* frame, const raster::Rect& changed)
 }
 
 void WindowDisplay::Paint() {
-  Draw(raster::Rect::Screen(), true);
+  Draw(raster::RowSpans::Screen(), true);
   SDL_UpdateWindowSurface(window_.get());
 }
 
