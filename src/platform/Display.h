@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "platform/raster/Framebuffer.h"
-#include "platform/raster/RowSpans.h"
 
 namespace platform {
 

@@ -25,55 +25,68 @@ int nextFlash = 0;
 // The frame's flashes are drawn here, over black, and wiped again after composing.
 raster::Framebuffer glowLayer;
 // What glowed in the frame last shown: it must be shown again as it is now.
-raster::Rect glowShown;
+raster::RowSpans glowShown;
+// The part of the screen composed for a frame, and the part of it that changed.
+raster::RowSpans area, changed;
 
 void ForgetFlashes() {
   candidate = {};
   flashCount = 0;
-  glowShown = {};
+  glowShown.Clear();
 }
 
 bool FramePending() {
   return firstFrame || !framebuffer.Dirty().Empty() || flashCount > 0 || !glowShown.Empty();
 }
 
-// Draws the frame's flashes into the glow layer, oldest first, and returns their box.
-raster::Rect DrawFlashes() {
+// Draws the frame's flashes into the glow layer, oldest first, and returns where.
+const raster::RowSpans& DrawFlashes() {
   glowLayer.ForgetChanges();
   for (int k = 0; k < flashCount; ++k)
     raster::Draw(glowLayer, flashes[(nextFlash - flashCount + k + MaxFlashes) % MaxFlashes]);
   flashCount = 0;
-  return glowLayer.Dirty();
+  return glowLayer.DirtyRows();
 }
 
 void Present(std::uint64_t nowMs) {
-  const raster::Rect glow = DrawFlashes();
-  raster::Rect area = framebuffer.Dirty();
-  area.Add(glowShown);
-  area.Add(glow);
-  if (firstFrame) area = raster::Rect::Screen();
-  raster::Rect changed;
+  const raster::RowSpans& glow = DrawFlashes();
+  // Only the rows' spans that were written, glow or glowed are looked at.
+  area.Clear();
+  if (firstFrame) {
+    area.Add(raster::Rect::Screen());
+  } else {
+    area.Add(framebuffer.DirtyRows());
+    area.Add(glowShown);
+    area.Add(glow);
+  }
+  changed.Clear();
   const std::uint8_t* pixels = framebuffer.Pixels();
   const std::uint8_t* glowing = glowLayer.Pixels();
-  if (!area.Empty()) {
-    for (int y = area.y0; y <= area.y1; ++y) {
-      const int row = y * raster::Width;
-      for (int x = area.x0; x <= area.x1; ++x) {
-        const int i = row + x;
-        const std::uint8_t value = pixels[i] != 0 ? pixels[i] : glowing[i];
-        if (shown[i] != value) {
-          shown[i] = value;
-          changed.Add(x, y);
-        }
+  for (int y = area.Box().y0; y <= area.Box().y1; ++y) {
+    const int row = y * raster::Width;
+    int first = raster::Width, last = -1;
+    for (int x = area.Left(y); x <= area.Right(y); ++x) {
+      const int i = row + x;
+      const std::uint8_t value = pixels[i] != 0 ? pixels[i] : glowing[i];
+      if (shown[i] != value) {
+        shown[i] = value;
+        if (first > x) first = x;
+        last = x;
       }
     }
+    if (first <= last) changed.Add(first, last, y);
   }
-  if (!glow.Empty()) raster::FilledBar(glowLayer, glow.x0, glow.y0, glow.x1, glow.y1, 0);
-  if (firstFrame) changed = raster::Rect::Screen();
   glowShown = glow;
+  for (int y = glowShown.Box().y0; y <= glowShown.Box().y1; ++y)
+    if (glowShown.Left(y) <= glowShown.Right(y))
+      raster::FilledBar(glowLayer, glowShown.Left(y), y, glowShown.Right(y), y, 0);
+  if (firstFrame) {
+    changed.Clear();
+    changed.Add(raster::Rect::Screen());
+  }
   framebuffer.ForgetChanges();
   firstFrame = false;
-  if (!changed.Empty()) display->Show(shown.data(), changed);
+  if (!changed.Empty()) display->ShowRows(shown.data(), changed);
   const int fps = display->FramesPerSecond() > 0 ? display->FramesPerSecond() : 60;
   nextFrameMs = nowMs + static_cast<std::uint64_t>(1000 / fps);
 }

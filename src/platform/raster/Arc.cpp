@@ -337,7 +337,6 @@ void Outline(Out& out, const Wedge& wedge, i64 cx, i64 cy, i64 r) {
 
 struct SliceSpans {
   std::vector<Span> spans;
-  Rect bounds;
 };
 
 // The on-screen pixels a part touches, gathered on a bitmap of the screen and read
@@ -395,8 +394,6 @@ class Recording {
 
   static void Add(SliceSpans& shape, int y, int x0, int x1) {
     shape.spans.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(x0), static_cast<std::int16_t>(x1)});
-    shape.bounds.Add(x0, y);
-    shape.bounds.Add(x1, y);
   }
 
   void Mark(int x0, int x1, int y) {
@@ -477,7 +474,7 @@ class SliceCache {
 };
 
 void Draw(Framebuffer& fb, const SliceSpans& shape, std::uint8_t color) {
-  fb.SetSpans(shape.spans.data(), shape.spans.size(), shape.bounds, color);
+  fb.SetSpans(shape.spans.data(), shape.spans.size(), color);
 }
 
 }  // namespace

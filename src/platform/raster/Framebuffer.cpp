@@ -11,7 +11,7 @@ const std::array<std::uint32_t, 16> Palette = {
 
 void Framebuffer::Clear() {
   pixels_.fill(0);
-  dirty_ = Rect::Screen();
+  dirty_ = RowSpans::Screen();
 }
 
 namespace {
@@ -28,13 +28,12 @@ void FillRow(std::uint8_t* at, int length, std::uint8_t value) {
 
 }  // namespace
 
-void Framebuffer::SetSpans(const Span* spans, std::size_t count, const Rect& bounds, std::uint8_t color) {
-  if (count == 0) return;
+void Framebuffer::SetSpans(const Span* spans, std::size_t count, std::uint8_t color) {
   for (std::size_t i = 0; i < count; ++i) {
     const Span& s = spans[i];
     FillRow(&pixels_[Index(s.x0, s.y)], s.x1 - s.x0 + 1, color);
+    dirty_.Add(s.x0, s.x1, s.y);
   }
-  dirty_.Add(bounds);
 }
 
 }  // namespace raster

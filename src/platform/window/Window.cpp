@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/KeyBuffer.h"
+#include "platform/raster/Framebuffer.h"
 #include "platform/raster/Rgb.h"
-#include "platform/raster/RowSpans.h"
 #include "platform/window/EventSource.h"
 #include "platform/window/Icon.h"
 #include "platform/window/Layout.h"
