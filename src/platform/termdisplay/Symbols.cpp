@@ -326,48 +326,123 @@ void AppendMove(std::string& out, int row, int column, int r, int c) {
   out += best;
 }
 
+namespace {
+
+// A cell as it goes out: its symbol and the colours it needs (-1: none).
+struct Stroke {
+  std::uint32_t symbol;
+  std::int32_t foreground, background;
+};
+
+// The cell as the grid rendered it (a space takes no foreground), or inverted:
+// whichever needs fewer colour changes from what the terminal draws with.
+Stroke StrokeOf(const Cell& cell, const Pen& pen) {
+  Stroke stroke{cell.symbol == 0 ? Space : cell.symbol, cell.foreground, cell.background};
+  auto cost = [&pen](std::int32_t f, std::int32_t b) {
+    return (f >= 0 && f != pen.foreground ? 1 : 0) + (b >= 0 && b != pen.background ? 1 : 0);
+  };
+  const std::uint32_t inverse = stroke.symbol == Space ? 0 : Inverse(stroke.symbol);
+  if (inverse != 0 && cost(stroke.background, stroke.foreground) < cost(stroke.foreground, stroke.background)) {
+    stroke.symbol = inverse;
+    std::swap(stroke.foreground, stroke.background);
+  }
+  return stroke;
+}
+
+bool NeedsNoColours(const Stroke& stroke, const Pen& pen) {
+  return (stroke.foreground < 0 || stroke.foreground == pen.foreground) &&
+         (stroke.background < 0 || stroke.background == pen.background);
+}
+
+// The most cells passed over by writing them again rather than stepping over them.
+constexpr int MaxRewritten = 3;
+
+// The cells in the order they go out: a cursor move costs less than a change of
+// colour, so the cells go in runs that each need no colour change, in screen order
+// within a run. Each run takes the colours that draw the most of the cells left (a
+// symbol's two either way round, as it or its inverse; a blank needs only its
+// background), starting from the terminal's.
+std::vector<int> InPenOrder(const SymbolGrid& grid, const std::vector<int>& cells, Pen pen) {
+  std::vector<int> ordered, left(cells);
+  ordered.reserve(cells.size());
+  std::vector<Pen> candidates;
+  while (!left.empty()) {
+    candidates.assign(1, pen);
+    for (int index : left) {
+      const Stroke stroke = StrokeOf(grid.At(index), pen);
+      if (stroke.foreground < 0) {
+        candidates.push_back({pen.foreground, stroke.background});
+        continue;
+      }
+      candidates.push_back({stroke.foreground, stroke.background});
+      if (Inverse(stroke.symbol) != 0) candidates.push_back({stroke.background, stroke.foreground});
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const Pen& a, const Pen& b) {
+      return std::pair(a.foreground, a.background) < std::pair(b.foreground, b.background);
+    });
+    candidates.erase(std::unique(candidates.begin(), candidates.end(),
+                                 [](const Pen& a, const Pen& b) {
+                                   return a.foreground == b.foreground && a.background == b.background;
+                                 }),
+                     candidates.end());
+    std::size_t best = 0, bestCount = 0;
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+      std::size_t count = 0;
+      for (int index : left) count += NeedsNoColours(StrokeOf(grid.At(index), candidates[k]), candidates[k]) ? 1 : 0;
+      // A tie goes to the colours the terminal has.
+      const bool same = candidates[k].foreground == pen.foreground && candidates[k].background == pen.background;
+      if (count > bestCount || (count == bestCount && count > 0 && same)) best = k, bestCount = count;
+    }
+    if (bestCount == 0) {
+      // Nothing the candidates draw as they are: the rest in screen order.
+      ordered.insert(ordered.end(), left.begin(), left.end());
+      break;
+    }
+    pen = candidates[best];
+    std::size_t kept = 0;
+    for (int index : left) {
+      if (NeedsNoColours(StrokeOf(grid.At(index), pen), pen)) ordered.push_back(index);
+      else left[kept++] = index;
+    }
+    left.resize(kept);
+  }
+  return ordered;
+}
+
+}  // namespace
+
 void AppendCells(std::string& out, const SymbolGrid& grid, const std::vector<int>& cells, Pen& pen) {
   const Colors colors = grid.ColorMode();
   int row = -1, column = -1;
-  std::int32_t& foreground = pen.foreground;
-  std::int32_t& background = pen.background;
-  // Cells of the same two colours go out together, in screen order among themselves:
-  // a cursor move costs less than a change of colour.
-  std::vector<int> ordered(cells);
-  auto colours = [&grid](int index) {
-    const Cell& cell = grid.At(index);
-    return std::pair{std::min(cell.foreground, cell.background), std::max(cell.foreground, cell.background)};
-  };
-  std::stable_sort(ordered.begin(), ordered.end(), [&](int a, int b) { return colours(a) < colours(b); });
-  for (int index : ordered) {
-    const Cell& cell = grid.At(index);
+  std::string move, over;
+  for (int index : InPenOrder(grid, cells, pen)) {
     const int r = index / grid.Columns(), c = index % grid.Columns();
-    AppendMove(out, row, column, r, c);
+    move.clear();
+    AppendMove(move, row, column, r, c);
+    // A few cells along the row that need no other colours go out again in place of
+    // the step over them, where that is shorter (a blank is one byte, a step three).
+    bool rewrite = r == row && column >= 0 && c > column && c - column <= MaxRewritten;
+    over.clear();
+    for (int k = column; rewrite && k < c; ++k) {
+      const Stroke passed = StrokeOf(grid.At(r * grid.Columns() + k), pen);
+      rewrite = NeedsNoColours(passed, pen);
+      AppendUtf8(over, passed.symbol);
+    }
+    out += rewrite && over.size() < move.size() ? over : move;
 
-    // The cell as the grid rendered it (a space takes no foreground), or inverted;
-    // whichever changes fewer colours.
-    std::uint32_t symbol = cell.symbol == 0 ? Space : cell.symbol;
-    std::int32_t fg = cell.foreground, bg = cell.background;
-    auto cost = [&](std::int32_t f, std::int32_t b) {
-      return (f >= 0 && f != foreground ? 1 : 0) + (b >= 0 && b != background ? 1 : 0);
-    };
-    const std::uint32_t inverse = symbol == Space ? 0 : Inverse(symbol);
-    if (inverse != 0 && cost(bg, fg) < cost(fg, bg)) {
-      symbol = inverse;
-      std::swap(fg, bg);
-    }
+    const Stroke stroke = StrokeOf(grid.At(index), pen);
     std::string sgr;
-    if (fg >= 0 && fg != foreground) {
-      sgr = ColorCode(colors, false, fg);
-      foreground = fg;
+    if (stroke.foreground >= 0 && stroke.foreground != pen.foreground) {
+      sgr = ColorCode(colors, false, stroke.foreground);
+      pen.foreground = stroke.foreground;
     }
-    if (bg >= 0 && bg != background) {
+    if (stroke.background >= 0 && stroke.background != pen.background) {
       if (!sgr.empty()) sgr += ';';
-      sgr += ColorCode(colors, true, bg);
-      background = bg;
+      sgr += ColorCode(colors, true, stroke.background);
+      pen.background = stroke.background;
     }
     if (!sgr.empty()) out += "\x1b[" + sgr + 'm';
-    AppendUtf8(out, symbol);
+    AppendUtf8(out, stroke.symbol);
     row = r;
     // Past the grid's last column the terminal may hold the cursor on that column.
     column = c + 1 < grid.Columns() ? c + 1 : -1;
