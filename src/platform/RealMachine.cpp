@@ -71,10 +71,9 @@ class RealMachine final : public Machine {
   void Pause(std::uint16_t milliseconds) override {
     const std::int64_t start = MonotonicUs();
     const std::int64_t target = start + std::int64_t{milliseconds} * 1000 - debtUs_;
-    for (bool woken = false;; woken = true) {
-      // Right after a look nothing can have come that the wait would not wake for.
-      if (woken) Service();
-      else LookNowAndThen();
+    for (;;) {
+      // A look before every sleep: the terminal's input is read right before the wait.
+      Service();
       const std::int64_t now = MonotonicUs();
       if (now >= target) {
         debtUs_ = std::min(now - target, MaxDebtUs);
