@@ -9,6 +9,7 @@
 #include "platform/Monotonic.h"
 #include "platform/Screen.h"
 #include "platform/audio/Audio.h"
+#include "platform/audio/QuietSpeaker.h"
 #include "platform/terminal/Reader.h"
 #include "platform/terminal/Terminal.h"
 #include "platform/termdisplay/Kitty.h"
@@ -79,7 +80,9 @@ class RealMachine final : public Machine {
         debtUs_ = std::min(now - target, MaxDebtUs);
         return;
       }
-      Sleep(target - now);
+      // A long silence lets the sound device rest; it wakes before the pause ends.
+      const std::int64_t until = speaker_.Pausing(now, target);
+      Sleep(std::max<std::int64_t>(until - MonotonicUs(), 0));
     }
   }
 
@@ -103,9 +106,9 @@ class RealMachine final : public Machine {
             local.tm_hour,        local.tm_min,     local.tm_sec,  static_cast<int>(now.tv_nsec / 10000000)};
   }
 
-  void SpeakerOn(std::uint16_t hertz) override { speaker_.tone(hertz); }
+  void SpeakerOn(std::uint16_t hertz) override { speaker_.Tone(hertz, MonotonicUs()); }
 
-  void SpeakerOff() override { speaker_.off(); }
+  void SpeakerOff() override { speaker_.Off(MonotonicUs()); }
 
   std::unique_ptr<Display> OpenDisplay() override {
     const char* wanted = std::getenv("RADARSCOPE_DISPLAY");
@@ -117,7 +120,7 @@ class RealMachine final : public Machine {
   [[noreturn]] void End(int exitCode) override {
     // The cleanup list: the terminal first, then sound, then the window.
     terminal::Restore();
-    speaker_.close();
+    speaker_.Close();
     screen::Attach(nullptr);
     sdl::Stop();
     std::_Exit(exitCode);
@@ -156,11 +159,11 @@ class RealMachine final : public Machine {
   }
 
   void Suspend() {
-    speaker_.suspend();
+    speaker_.Suspend();
     if (Display* display = screen::Active()) display->Suspend();
     terminal::StopForSuspend();
     if (Display* display = screen::Active()) display->Resume();
-    speaker_.resume();
+    speaker_.Resume();
   }
 
   // Sleeps up to `limitUs` (negative: no limit), waking for input, signals, the
@@ -183,7 +186,7 @@ class RealMachine final : public Machine {
 
   std::int64_t debtUs_ = 0;
   std::int64_t lastLookUs_ = 0;
-  const SpeakerDriver& speaker_;
+  audio::QuietSpeaker speaker_;
 };
 
 }  // namespace

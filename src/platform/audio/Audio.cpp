@@ -52,6 +52,9 @@ class Speaker {
     clock_ = StreamClock(sampleRate);
   }
 
+  // Called while the device is closed or paused.
+  void Restart() { clock_.Restart(); }
+
   // The audio callback reads it on its own thread.
   void SetSuspended(bool suspended) { suspended_.store(suspended, std::memory_order_release); }
 
@@ -95,29 +98,48 @@ std::unique_ptr<Speaker> speaker;
 
 }  // namespace
 
-bool Open() {
-  if (device != 0) return true;
-  if (!sdl::Start(SDL_INIT_AUDIO)) return false;
-  auto made = std::make_unique<Speaker>(WantedRate);
+namespace {
+
+// Opens the device for `on`, paused, and sets its rate; 0 when there is none.
+SDL_AudioDeviceID OpenDevice(Speaker& on) {
   SDL_AudioSpec want{};
   want.freq = WantedRate;
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = WantedSamples;
   want.callback = Speaker::Callback;
-  want.userdata = made.get();
+  want.userdata = &on;
   SDL_AudioSpec have{};
+  SDL_AudioDeviceID opened = 0;
   {
     sdl::QuietStderr quiet;
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    opened = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   }
+  // The device opens paused: no callback runs before the rate is set.
+  if (opened != 0) on.SetRate(have.freq);
+  return opened;
+}
+
+void CloseDevice() {
+  if (device == 0) return;
+  {
+    sdl::QuietStderr quiet;
+    SDL_CloseAudioDevice(device);  // waits for the callback to finish
+  }
+  device = 0;
+}
+
+}  // namespace
+
+bool Open() {
+  if (speaker) return true;
+  if (!sdl::Start(SDL_INIT_AUDIO)) return false;
+  auto made = std::make_unique<Speaker>(WantedRate);
+  device = OpenDevice(*made);
   if (device == 0) {
     sdl::Stop(SDL_INIT_AUDIO);
     return false;
   }
-  // The device opens paused: no callback runs before the rate is set.
-  made->SetRate(have.freq);
   speaker = std::move(made);
   SDL_PauseAudioDevice(device, 0);
   return true;
@@ -131,13 +153,21 @@ void Suspend() { speaker->SetSuspended(true); }
 
 void Resume() { speaker->SetSuspended(false); }
 
+// At rest the device is closed: its thread would wake every callback only to play
+// silence. The speaker's state stays; the stream's clock anchors afresh on waking.
+void Rest() { CloseDevice(); }
+
+void Wake() {
+  if (!speaker || device != 0) return;
+  device = OpenDevice(*speaker);
+  if (device == 0) return;  // gone meanwhile: the run goes on without sound
+  speaker->Restart();
+  SDL_PauseAudioDevice(device, 0);
+}
+
 void Close() {
-  if (device == 0) return;
-  {
-    sdl::QuietStderr quiet;
-    SDL_CloseAudioDevice(device);  // waits for the callback to finish
-  }
-  device = 0;
+  if (!speaker) return;
+  CloseDevice();
   speaker.reset();
   sdl::Stop(SDL_INIT_AUDIO);
 }

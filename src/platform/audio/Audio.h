@@ -23,10 +23,15 @@ void Off();
 void Suspend();
 void Resume();
 
+// At rest the device is closed (its thread stops); waking opens it again and the
+// stream's clock anchors afresh. Only while the speaker is off.
+void Rest();
+void Wake();
+
 // Stops the stream and closes the device.
 void Close();
 
 // The speaker table's entry for this device.
-inline constexpr SpeakerDriver SdlSpeaker{"sdl", Open, Tone, Off, Suspend, Resume, Close};
+inline constexpr SpeakerDriver SdlSpeaker{"sdl", Open, Tone, Off, Suspend, Resume, Rest, Wake, Close};
 
 }  // namespace platform::audio

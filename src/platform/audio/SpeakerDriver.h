@@ -22,7 +22,12 @@ struct SpeakerDriver {
   // device plays silence; on resuming, a tone that was sounding sounds again.
   void (*suspend)();
   void (*resume)();
-  // Called at program end: stops the sound and gives the device back.
+  // Called while the speaker is off, at the start of a long silence: the device may
+  // stop altogether (a device playing silence still costs time). `wake` brings it back
+  // running before the next tone, which then starts as if it had never stopped.
+  void (*rest)();
+  void (*wake)();
+  // Called at program end: stops the sound and gives the device back; at rest too.
   void (*close)();
 };
 
@@ -30,7 +35,7 @@ namespace audio {
 
 // The last entry of every speaker table: no device, and every call does nothing.
 inline constexpr SpeakerDriver Silent{
-    "silent", [] { return true; }, [](std::uint16_t) {}, [] {}, [] {}, [] {}, [] {}};
+    "silent", [] { return true; }, [](std::uint16_t) {}, [] {}, [] {}, [] {}, [] {}, [] {}, [] {}};
 
 }  // namespace audio
 
