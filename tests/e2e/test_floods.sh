@@ -39,8 +39,10 @@ for source in 'exec "$0" </dev/zero' 'yes 0 | exec "$0"'; do
   within 1000 "$source: SIGTERM in the flood, to the end" flood_then_term "$source"
 done
 
-# Random bytes: the first Enter among them ends the line, which is no number.
-flooded 'exec "$0" </dev/urandom'
+# Random bytes, after an "x" that no Backspace or Esc among them may take back: the
+# first Enter ends the line, whose first run is then no number. (Random bytes alone
+# may well make a number: "5" and a blank is a pace of 5.)
+flooded 'exec "$0" < <(printf x; tr -d "\010\033\177" </dev/urandom)'
 expect_exit 106 10
 
 # One line of 50 MB of digits: the line holds what the prompt allows, the memory stays
