@@ -3,38 +3,19 @@
 //   node bench/web_figures.mjs SITE_DIR [SECONDS]
 // (puppeteer-core from tests/web/node_modules: run `npm ci` there first.)
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { createRequire } from 'node:module';
+
+import { launchBrowser, serveSite } from '../tests/web/harness.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
-const require = createRequire(path.join(here, '../tests/web/package.json'));
-const puppeteer = require('puppeteer-core');
 
 const site = path.resolve(process.argv[2] || path.join(here, '../build-web/site'));
 const seconds = Number(process.argv[3] || 10);
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'radarscope-web-bench-'));
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
-const server = http.createServer((request, response) => {
-  const name = new URL(request.url, 'http://localhost').pathname;
-  const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name));
-  fs.readFile(file, (error, data) => {
-    if (error || !file.startsWith(site)) return response.writeHead(404).end();
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    response.end(data);
-  });
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const origin = `http://127.0.0.1:${server.address().port}/`;
-
-const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-              '--disable-component-update', '--disable-sync', '--mute-audio'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium', headless: false, userDataDir: path.join(scratch, 'profile'), args,
-});
+const { server, origin } = await serveSite(site);
+const browser = await launchBrowser(scratch);
 
 // CPU seconds of the browser and all its processes (renderer, GPU, audio, ...).
 function browserCpuSeconds() {

@@ -3,10 +3,9 @@
 //   node page_test.mjs SITE_DIR FRAME_TOOL
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { launchBrowser, serveSite } from './harness.mjs';
 
 const [site, frameTool] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!site || !frameTool) {
@@ -15,32 +14,8 @@ if (!site || !frameTool) {
 }
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'radarscope-web-'));
 
-// The page as any static host would serve it.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
-const server = http.createServer((request, response) => {
-  const name = new URL(request.url, 'http://localhost').pathname;
-  const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name).replace(/^\/+/, ''));
-  fs.readFile(file, (error, data) => {
-    if (error || !file.startsWith(site)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    response.end(data);
-  });
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-const origin = `http://127.0.0.1:${server.address().port}/`;
-
-const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-              '--disable-component-update', '--disable-sync', '--mute-audio'];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: false,  // --headless is in the arguments
-  userDataDir: path.join(scratch, 'profile'),
-  args,
-});
+const { server, origin } = await serveSite(site);
+const browser = await launchBrowser(scratch);
 
 const ConnectedRow = ' '.repeat(9) + 'Connected at 9600 baud   ..........';
 

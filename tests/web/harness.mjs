@@ -1,0 +1,40 @@
+// What the web tests and the web benchmark share: the page served as any static host
+// would serve it, and headless Chromium with the flags of a closed machine.
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+
+// Serves SITE on a free loopback port; resolves to { server, origin }.
+export async function serveSite(site) {
+  const server = http.createServer((request, response) => {
+    const name = new URL(request.url, 'http://localhost').pathname;
+    const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name).replace(/^\/+/, ''));
+    fs.readFile(file, (error, data) => {
+      if (error || !file.startsWith(site)) {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      response.end(data);
+    });
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { server, origin: `http://127.0.0.1:${server.address().port}/` };
+}
+
+// Debian's Chromium, headless and muted, with a fresh profile under SCRATCH. The
+// sandbox is off only for root, where Chromium will not start with it.
+export function launchBrowser(scratch) {
+  const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync', '--mute-audio'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: false,  // --headless is in the arguments
+    userDataDir: path.join(scratch, 'profile'),
+    args,
+  });
+}
