@@ -114,8 +114,10 @@ rm -f "$WORK/before" "$WORK/after" "$WORK/code"
 {
   echo "cd '$WORK'"
   echo "stty -g > '$WORK/before'"
-  printf 'env -u WAYLAND_DISPLAY -u DISPLAY SDL_AUDIODRIVER=dummy FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f %q %q\n' \
-    '2026-12-24 18:00:00' "$RUN"
+  # libfaketime preloaded, not its wrapper: the wrapper's semaphore, named by its pid,
+  # can clash with one a killed run left behind.
+  printf 'env -u WAYLAND_DISPLAY -u DISPLAY SDL_AUDIODRIVER=dummy FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD=%q FAKETIME=%q %q\n' \
+    /usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 '2026-12-24 18:00:00' "$RUN"
   echo "echo \$? > '$WORK/code'"
   echo "stty -g > '$WORK/after'"
   echo "exec sleep 600"
