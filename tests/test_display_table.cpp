@@ -21,7 +21,7 @@ std::string opened;
 class Fake final : public Display {
  public:
   void Show(const std::uint8_t*, const raster::Rect&) override {}
-  void Pump() override {}
+  void Pump(bool) override {}
   int FramesPerSecond() const override { return 60; }
   int MaxSleepMs() const override { return -1; }
 };

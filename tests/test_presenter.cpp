@@ -30,7 +30,7 @@ class RecordingDisplay final : public platform::Display {
       for (int x = 0; x < raster::Width; ++x) picture.Set(x, y, frame[raster::Framebuffer::Index(x, y)]);
     onFrame_(picture);
   }
-  void Pump() override {}
+  void Pump(bool) override {}
   int FramesPerSecond() const override { return 60; }
   int MaxSleepMs() const override { return -1; }
 

@@ -26,8 +26,9 @@ class Display {
 
   // Handles what the display has pending (input events, resize, expose, close) and
   // repaints from the last frame if the system asked for it. Called whenever the
-  // program gives the platform time, and often while a pause sleeps.
-  virtual void Pump() = 0;
+  // program gives the platform time, and often while a pause sleeps. `eventFdQuiet`:
+  // the caller has just seen EventFd with nothing to read.
+  virtual void Pump(bool eventFdQuiet) = 0;
 
   // The most frames a second it takes.
   virtual int FramesPerSecond() const = 0;

@@ -73,8 +73,6 @@ class RealMachine final : public Machine {
     const std::int64_t start = MonotonicUs();
     const std::int64_t target = start + std::int64_t{milliseconds} * 1000 - debtUs_;
     for (;;) {
-      // A look before every sleep: the terminal's input is read right before the wait.
-      Service();
       const std::int64_t now = MonotonicUs();
       if (now >= target) {
         debtUs_ = std::min(now - target, MaxDebtUs);
@@ -82,18 +80,23 @@ class RealMachine final : public Machine {
       }
       // A long silence lets the sound device rest; it wakes before the pause ends.
       const std::int64_t until = speaker_.Pausing(now, target);
-      Sleep(std::max<std::int64_t>(until - MonotonicUs(), 0));
+      // Only the flags before the wait: the wait itself watches the input and the
+      // display, and lets in the signals, so it ends at once for what came meanwhile.
+      ActOnFlags();
+      const terminal::Wake wake = Sleep(std::max<std::int64_t>(until - MonotonicUs(), 0));
+      Service(&wake);
     }
   }
 
   void GiveTime() override { LookNowAndThen(); }
 
   bool WaitForKey() override {
+    Service();
     for (;;) {
-      Service();
       if (!keys::Empty() || keys::BreakPending()) return true;
       if (terminal::InputEnded() && !screen::Active()) return false;
-      Sleep(-1);
+      const terminal::Wake wake = Sleep(-1);
+      Service(&wake);
     }
   }
 
@@ -129,25 +132,32 @@ class RealMachine final : public Machine {
  private:
   // Ends the program when a signal asked it to.
   void EndIfAsked() {
-    terminal::TakeSignals();
     if (const int signal = terminal::EndingSignal()) End(128 + signal);
+  }
+
+  // What the signal handlers asked for: the end, or a stop (Ctrl+Z).
+  void ActOnFlags() {
+    EndIfAsked();
+    if (terminal::SuspendRequested()) Suspend();
   }
 
   // Console output: a write cut short by an ending signal (or failed by one, as
   // SIGXFSZ fails it) ends the program for that signal.
   bool Send(std::string_view text) {
     if (terminal::Write(text)) return true;
+    terminal::TakeSignals();
     EndIfAsked();
     return false;
   }
 
-  // Gathers keys, looks at the signals, keeps the display alive.
-  void Service() {
-    EndIfAsked();
-    if (terminal::SuspendRequested()) Suspend();
-    terminal::ReadKeys();
+  // Gathers keys, looks at the signals, keeps the display alive. Right after a wait
+  // (`wake`), which let the signals in, only what it did not see quiet is read.
+  void Service(const terminal::Wake* wake = nullptr) {
+    if (wake == nullptr) terminal::TakeSignals();
+    ActOnFlags();
+    terminal::ReadKeys(wake != nullptr && wake->inputQuiet);
     lastLookUs_ = MonotonicUs();
-    screen::Service(static_cast<std::uint64_t>(lastLookUs_ / 1000));
+    screen::Service(static_cast<std::uint64_t>(lastLookUs_ / 1000), wake != nullptr && wake->otherQuiet);
   }
 
   // The signals every time (a flag each), the rest once in LookIntervalUs.
@@ -168,7 +178,7 @@ class RealMachine final : public Machine {
 
   // Sleeps up to `limitUs` (negative: no limit), waking for input, signals, the
   // display's events and its next frame.
-  void Sleep(std::int64_t limitUs) {
+  terminal::Wake Sleep(std::int64_t limitUs) {
     std::int64_t wait = limitUs;
     auto cap = [&wait](std::int64_t us) { wait = wait < 0 ? us : std::min(wait, us); };
     int displayFd = -1;
@@ -181,7 +191,7 @@ class RealMachine final : public Machine {
         cap(std::max<std::int64_t>(untilFrame, 0));
       }
     }
-    terminal::WaitForKeys(wait, displayFd);
+    return terminal::WaitForKeys(wait, displayFd);
   }
 
   std::int64_t debtUs_ = 0;

@@ -117,9 +117,9 @@ void Attach(std::unique_ptr<Display> newDisplay) {
 
 Display* Active() { return display.get(); }
 
-void Service(std::uint64_t nowMs) {
+void Service(std::uint64_t nowMs, bool eventFdQuiet) {
   if (!display) return;
-  display->Pump();
+  display->Pump(eventFdQuiet);
   if (nowMs >= nextFrameMs && FramePending()) Present(nowMs);
 }
 

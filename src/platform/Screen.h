@@ -42,7 +42,8 @@ Display* Active();
 
 // Called by the machines whenever the program gives the platform time: pumps the
 // display's events and presents a frame when one is due (at most FramesPerSecond).
-void Service(std::uint64_t nowMs);
+// `eventFdQuiet`: a wait has just seen the display's EventFd with nothing to read.
+void Service(std::uint64_t nowMs, bool eventFdQuiet = false);
 
 // When Service has a frame to present next, or UINT64_MAX when nothing waits.
 std::uint64_t NextFrameMs();

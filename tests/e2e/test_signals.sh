@@ -56,17 +56,16 @@ start_run SDL_AUDIODRIVER=dummy -- bash -c 'ulimit -f 0 && exec "$0" >"$1"' "$BI
 expect_exit $((128 + $(number_of XFSZ))) 10
 
 # A signal that comes between the program's look at its flags and its sleep is not
-# lost: strace sends SIGTERM as the program enters a poll for input (the look for
-# keys that comes just before it sleeps), at the prompt with no key typed and in the
-# minute-long pause that follows "-1". Each time the program ends at once with 143 (a
-# lost one would sleep until a key, or for the minute).
+# lost: strace sends SIGTERM as the program enters the wait it sleeps in (its second
+# ppoll; the first lets in what came before it looks), at the prompt with no key typed
+# and in the minute-long pause that follows "-1". Each time the program ends at once
+# with 143 (a lost one would sleep until a key, or for the minute).
 if strace -o /dev/null true 2>/dev/null; then
-  for case in "":1 "-1":2; do
-    input=${case%:*} nth=${case##*:}
+  for input in "" "-1"; do
     code=0
     { [ -n "$input" ] && echo "$input"; exec sleep 30; } |
       timeout 10 env -u DISPLAY SDL_AUDIODRIVER=dummy \
-        strace -o /dev/null -e trace=poll -e inject=poll:signal=TERM:when="$nth" "$BIN" >/dev/null 2>&1 ||
+        strace -o /dev/null -e trace=ppoll -e inject=ppoll:signal=TERM:when=2 "$BIN" >/dev/null 2>&1 ||
       code=$?
     [ "$code" = 143 ] || fail "SIGTERM just before a sleep (input '$input'): exit $code"
   done

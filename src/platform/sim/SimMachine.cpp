@@ -13,7 +13,7 @@ namespace {
 class NullDisplay final : public platform::Display {
  public:
   void Show(const std::uint8_t*, const raster::Rect&) override {}
-  void Pump() override {}
+  void Pump(bool /*eventFdQuiet*/) override {}
   int FramesPerSecond() const override { return 60; }
   int MaxSleepMs() const override { return -1; }
 };

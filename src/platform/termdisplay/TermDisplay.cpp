@@ -35,7 +35,7 @@ class TerminalDisplay final : public Display {
     if (!suspended_) Draw(whole ? raster::Rect::Screen() : changed, whole);
   }
 
-  void Pump() override {
+  void Pump(bool /*eventFdQuiet*/) override {
     if (!terminal::TakeResized()) return;
     TerminalSize size = ReadSize(Answers{});
     if (size.cellWidth <= 0 || size.cellHeight <= 0) {

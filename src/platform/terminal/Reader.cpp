@@ -30,9 +30,9 @@ std::size_t KeyRoom() {
 
 class Reader {
  public:
-  void ReadKeys() {
+  void ReadKeys(bool inputQuiet) {
     if (KeyRoom() == 0) return;
-    Feed(KeyRoom());
+    if (!inputQuiet) Feed(KeyRoom());
     Hand(nullptr);
     // While the terminal's answer is still due, a lone Esc (or a string's opener) may
     // be its head: it is not taken for a key yet, and holds nothing up meanwhile.
@@ -112,9 +112,9 @@ Reader& TheReader() {
 
 }  // namespace
 
-void ReadKeys() { TheReader().ReadKeys(); }
+void ReadKeys(bool inputQuiet) { TheReader().ReadKeys(inputQuiet); }
 
-void WaitForKeys(std::int64_t timeoutUs, int otherFd) { WaitForInput(timeoutUs, KeyRoom() > 0, otherFd); }
+Wake WaitForKeys(std::int64_t timeoutUs, int otherFd) { return WaitForInput(timeoutUs, KeyRoom() > 0, otherFd); }
 
 std::vector<std::string> AwaitReplies(bool (*isLast)(std::string_view), std::int64_t waitUs) {
   return TheReader().AwaitReplies(isLast, waitUs);

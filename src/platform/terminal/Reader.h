@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/Terminal.h"
+
 namespace platform::terminal {
 
 // Called by the real machine whenever the program gives the platform time: reads what
@@ -16,13 +18,14 @@ namespace platform::terminal {
 // rest of its sequence before it counts as the Esc key. One read at a time (so that
 // endless input gives way to the signals between two), and only as much as the
 // keyboard buffer has room for: what else was typed or pasted waits in the terminal
-// until the program takes the keys before it.
-void ReadKeys();
+// until the program takes the keys before it. `inputQuiet`: a wait has just seen
+// that the terminal has sent nothing, and the input is not looked at again.
+void ReadKeys(bool inputQuiet = false);
 
 // Sleeps until keys can be read (while the keyboard buffer has room for them), a
 // signal comes, `otherFd` (not -1) can be read, or the time passes (microseconds;
 // negative: no limit).
-void WaitForKeys(std::int64_t timeoutUs, int otherFd = -1);
+Wake WaitForKeys(std::int64_t timeoutUs, int otherFd = -1);
 
 // Called right after a query is written: reads until a reply that `isLast` accepts has
 // come, or `waitUs` microseconds have passed, or the input has ended. Keys typed

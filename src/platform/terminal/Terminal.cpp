@@ -244,7 +244,7 @@ bool Write(std::string_view text) {
   return true;
 }
 
-void WaitForInput(std::int64_t timeoutUs, bool watchInput, int otherFd) {
+Wake WaitForInput(std::int64_t timeoutUs, bool watchInput, int otherFd) {
   timespec limit{};
   timespec* limitPointer = nullptr;
   if (timeoutUs >= 0) {
@@ -254,9 +254,14 @@ void WaitForInput(std::int64_t timeoutUs, bool watchInput, int otherFd) {
   }
   pollfd watched[2];
   nfds_t count = 0;
-  if (!inputEnded && watchInput) watched[count++] = {STDIN_FILENO, POLLIN, 0};
+  const bool input = !inputEnded && watchInput;
+  if (input) watched[count++] = {STDIN_FILENO, POLLIN, 0};
   if (otherFd >= 0) watched[count++] = {otherFd, POLLIN, 0};
-  ::ppoll(count > 0 ? watched : nullptr, count, limitPointer, &sleepMask);
+  Wake wake;
+  if (::ppoll(count > 0 ? watched : nullptr, count, limitPointer, &sleepMask) < 0) return wake;
+  wake.inputQuiet = input && watched[0].revents == 0;
+  wake.otherQuiet = otherFd >= 0 && watched[count - 1].revents == 0;
+  return wake;
 }
 
 void TakeSignals() {

@@ -33,11 +33,18 @@ bool OutputIsTerminal();
 // is given up.
 bool Write(std::string_view text);
 
+// What a wait saw as it ended: which of what it watched had nothing to read. A wait
+// that a signal cut short, or one that did not watch the input, knows nothing.
+struct Wake {
+  bool inputQuiet = false;
+  bool otherQuiet = false;
+};
+
 // Waits until input can be read, a signal arrives, or the time passes (microseconds;
 // negative: no limit); with `otherFd` (not -1), also until that can be read. Once
 // the input has ended, or when `watchInput` is false, only a signal, the other or the
-// time ends the wait.
-void WaitForInput(std::int64_t timeoutUs, bool watchInput = true, int otherFd = -1);
+// time ends the wait. The signals that came are let in by then.
+Wake WaitForInput(std::int64_t timeoutUs, bool watchInput = true, int otherFd = -1);
 
 // Reads what input is there without waiting; 0 when none. After the input's end
 // (end of file, the terminal hung up) InputEnded() is true and this returns 0.

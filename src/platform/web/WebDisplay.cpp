@@ -28,7 +28,7 @@ class PageDisplay final : public Display {
   }
 
   // The page takes its events by itself; nothing waits here.
-  void Pump() override {}
+  void Pump(bool /*eventFdQuiet*/) override {}
   int FramesPerSecond() const override { return 60; }
   int MaxSleepMs() const override { return -1; }
 

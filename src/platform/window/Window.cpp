@@ -159,7 +159,7 @@ class WindowDisplay final : public Display {
 
   void Show(const std::uint8_t* frame, const raster::Rect& changed) override;
   void ShowRows(const std::uint8_t* frame, const raster::RowSpans& changed) override;
-  void Pump() override;
+  void Pump(bool eventFdQuiet) override;
   int FramesPerSecond() const override { return framesPerSecond_; }
   int MaxSleepMs() const override { return eventFd_ >= 0 ? QuietPumpIntervalMs : PumpIntervalMs; }
   int EventFd() const override { return eventFd_; }
@@ -300,10 +300,10 @@ void WindowDisplay::Paint() {
   SDL_UpdateWindowSurface(window_.get());
 }
 
-void WindowDisplay::Pump() {
+void WindowDisplay::Pump(bool eventFdQuiet) {
   // Everything that talks to the window system ends in PumpAll, so nothing read from
   // the connection waits in a queue: when it has nothing new, there is nothing to do.
-  if (eventFd_ >= 0 && !Readable(eventFd_) && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE &&
+  if (eventFd_ >= 0 && (eventFdQuiet || !Readable(eventFd_)) && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE &&
       SDL_GetTicks64() - lastFullPumpMs_ < FullPumpIntervalMs)
     return;
   PumpAll();
