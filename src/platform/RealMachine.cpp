@@ -7,6 +7,7 @@
 
 #include "platform/KeyBuffer.h"
 #include "platform/Monotonic.h"
+#include "platform/PauseClock.h"
 #include "platform/Screen.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/QuietSpeaker.h"
@@ -67,25 +68,10 @@ class RealMachine final : public Machine {
     return Send(terminal::OutputIsTerminal() ? "\r\n" : "\n");
   }
 
-  std::uint64_t NowMs() override { return static_cast<std::uint64_t>(MonotonicUs() / 1000); }
+  std::uint64_t NowMs() override { return static_cast<std::uint64_t>(clock_.ProgramUs(MonotonicUs()) / 1000); }
 
   void Pause(std::uint16_t milliseconds) override {
-    const std::int64_t start = MonotonicUs();
-    const std::int64_t target = start + std::int64_t{milliseconds} * 1000 - debtUs_;
-    for (;;) {
-      const std::int64_t now = MonotonicUs();
-      if (now >= target) {
-        debtUs_ = std::min(now - target, MaxDebtUs);
-        return;
-      }
-      // A long silence lets the sound device rest; it wakes before the pause ends.
-      const std::int64_t until = speaker_.Pausing(now, target);
-      // Only the flags before the wait: the wait itself watches the input and the
-      // display, and lets in the signals, so it ends at once for what came meanwhile.
-      ActOnFlags();
-      const terminal::Wake wake = Sleep(std::max<std::int64_t>(until - MonotonicUs(), 0));
-      Service(&wake);
-    }
+    SleepUntil(clock_.Begin(std::int64_t{milliseconds} * 1000, MonotonicUs()), true);
   }
 
   void GiveTime() override { LookNowAndThen(); }
@@ -101,17 +87,29 @@ class RealMachine final : public Machine {
   }
 
   LocalTime Now() override {
+    // The time of day at the program's time, which may be ahead of the wall clock.
+    const std::int64_t wall = MonotonicUs();
+    const std::int64_t aheadUs = clock_.ProgramUs(wall) - wall;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
+    now.tv_nsec += static_cast<long>(aheadUs % 1000000) * 1000;
+    now.tv_sec += static_cast<std::time_t>(aheadUs / 1000000 + now.tv_nsec / 1000000000);
+    now.tv_nsec %= 1000000000;
     tm local{};
     localtime_r(&now.tv_sec, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
             local.tm_hour,        local.tm_min,     local.tm_sec,  static_cast<int>(now.tv_nsec / 10000000)};
   }
 
-  void SpeakerOn(std::uint16_t hertz) override { speaker_.Tone(hertz, MonotonicUs()); }
+  void SpeakerOn(std::uint16_t hertz) override {
+    CatchUp();
+    speaker_.Tone(hertz, MonotonicUs());
+  }
 
-  void SpeakerOff() override { speaker_.Off(MonotonicUs()); }
+  void SpeakerOff() override {
+    CatchUp();
+    speaker_.Off(MonotonicUs());
+  }
 
   std::unique_ptr<Display> OpenDisplay() override {
     const char* wanted = std::getenv("RADARSCOPE_DISPLAY");
@@ -144,6 +142,7 @@ class RealMachine final : public Machine {
   // Console output: a write cut short by an ending signal (or failed by one, as
   // SIGXFSZ fails it) ends the program for that signal.
   bool Send(std::string_view text) {
+    CatchUp();
     if (terminal::Write(text)) return true;
     terminal::TakeSignals();
     EndIfAsked();
@@ -166,6 +165,37 @@ class RealMachine final : public Machine {
         MonotonicUs() - lastLookUs_ < LookIntervalUs)
       return;
     Service();
+  }
+
+  // Sleeps until the wall clock reaches `target`, looking after what comes meanwhile.
+  // With `mayRunAhead` it ends as soon as `target` comes before the next frame.
+  void SleepUntil(std::int64_t target, bool mayRunAhead) {
+    for (;;) {
+      const std::int64_t now = MonotonicUs();
+      if (now >= target) {
+        clock_.Woke(target, now);
+        return;
+      }
+      if (mayRunAhead && clock_.RunAhead(target, static_cast<std::int64_t>(screen::FrameDueMs()) * 1000)) {
+        ActOnFlags();
+        return;
+      }
+      // A long silence lets the sound device rest; it wakes before the pause ends.
+      const std::int64_t until = speaker_.Pausing(now, target);
+      // Only the flags before the wait: the wait itself watches the input and the
+      // display, and lets in the signals, so it ends at once for what came meanwhile.
+      ActOnFlags();
+      const terminal::Wake wake = Sleep(std::max<std::int64_t>(until - MonotonicUs(), 0));
+      Service(&wake);
+    }
+  }
+
+  // What goes out at once (a tone, console text) waits for the wall clock to reach the
+  // program's time.
+  void CatchUp() {
+    const std::int64_t wall = MonotonicUs();
+    const std::int64_t program = clock_.ProgramUs(wall);
+    if (program > wall) SleepUntil(program, false);
   }
 
   void Suspend() {
@@ -194,7 +224,7 @@ class RealMachine final : public Machine {
     return terminal::WaitForKeys(wait, displayFd);
   }
 
-  std::int64_t debtUs_ = 0;
+  PauseClock clock_{MaxDebtUs};
   std::int64_t lastLookUs_ = 0;
   audio::QuietSpeaker speaker_;
 };

@@ -128,6 +128,8 @@ std::uint64_t NextFrameMs() {
   return nextFrameMs;
 }
 
+std::uint64_t FrameDueMs() { return display ? nextFrameMs : 0; }
+
 const std::uint8_t* LastFrame() { return shown.data(); }
 
 void Reset() {

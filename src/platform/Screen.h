@@ -47,6 +47,9 @@ void Service(std::uint64_t nowMs, bool eventFdQuiet = false);
 
 // When Service has a frame to present next, or UINT64_MAX when nothing waits.
 std::uint64_t NextFrameMs();
+// When the next frame may be presented, whether or not anything waits for it: what
+// the program does before then is seen no earlier. 0 without a display.
+std::uint64_t FrameDueMs();
 
 // The composed frame last presented (palette indices), for tests and displays.
 const std::uint8_t* LastFrame();
