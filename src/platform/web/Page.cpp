@@ -14,8 +14,8 @@ EM_JS(void, JsPictureChanged, (const std::uint8_t* rgba, int x0, int y0, int x1,
 EM_JS(int, JsHasAudio, (), { return Module.page.hasAudio() ? 1 : 0; });
 EM_JS(void, JsSpeaker, (int hertz), { Module.page.speaker(hertz); });
 EM_JS(void, JsCloseSpeaker, (), { Module.page.closeSpeaker(); });
-EM_JS(void, JsLocalTime, (int* fields), {
-  const values = Module.page.localTime();
+EM_JS(void, JsLocalTime, (double aheadMs, int* fields), {
+  const values = Module.page.localTime(aheadMs);
   for (let i = 0; i < 8; ++i) HEAP32[(fields >> 2) + i] = values[i];
 });
 EM_JS(double, JsNowMs, (), { return performance.now(); });
@@ -33,7 +33,7 @@ void PictureChanged(const std::uint8_t* rgba, int x0, int y0, int x1, int y1) {
 bool HasAudio() { return JsHasAudio() != 0; }
 void Speaker(int hertz) { JsSpeaker(hertz); }
 void CloseSpeaker() { JsCloseSpeaker(); }
-void LocalTime(int* fields) { JsLocalTime(fields); }
+void LocalTime(double aheadMs, int* fields) { JsLocalTime(aheadMs, fields); }
 double NowMs() { return JsNowMs(); }
 void Wait(double ms) { JsWait(ms); }
 void Ended(int exitCode) { JsEnded(exitCode); }

@@ -23,9 +23,9 @@ void Speaker(int hertz);
 // Silences the speaker for good (program end).
 void CloseSpeaker();
 
-// The page's local time (the clock set by `?at=` if given): year, month 1-12, day,
-// day of week (0 = Sunday), hour, minute, second, hundredths.
-void LocalTime(int* fields);
+// The page's local time (the clock set by `?at=` if given) `aheadMs` from now: year,
+// month 1-12, day, day of week (0 = Sunday), hour, minute, second, hundredths.
+void LocalTime(double aheadMs, int* fields);
 
 // Milliseconds on the page's monotonic clock.
 double NowMs();

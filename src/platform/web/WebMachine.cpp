@@ -9,6 +9,7 @@
 
 #include "platform/ConsoleState.h"
 #include "platform/KeyBuffer.h"
+#include "platform/PauseClock.h"
 #include "platform/Screen.h"
 #include "platform/audio/SpeakerDriver.h"
 #include "platform/web/Page.h"
@@ -118,22 +119,10 @@ class WebMachine final : public Machine {
     return true;
   }
 
-  std::uint64_t NowMs() override { return static_cast<std::uint64_t>(page::NowMs()); }
+  std::uint64_t NowMs() override { return static_cast<std::uint64_t>(clock_.ProgramUs(WallUs()) / 1000); }
 
   void Pause(std::uint16_t milliseconds) override {
-    const double target = page::NowMs() + milliseconds - debtMs_;
-    for (;;) {
-      Service();
-      const double now = page::NowMs();
-      if (now >= target) {
-        debtMs_ = now - target <= MaxDebtMs ? now - target : 0;
-        return;
-      }
-      double wait = target - now;
-      const std::uint64_t next = screen::NextFrameMs();
-      if (next != UINT64_MAX) wait = std::min(wait, std::max(0.0, static_cast<double>(next) - now));
-      HandOver(wait);
-    }
+    SleepUntil(clock_.Begin(std::int64_t{milliseconds} * 1000, WallUs()), true);
   }
 
   void GiveTime() override {
@@ -153,12 +142,19 @@ class WebMachine final : public Machine {
 
   LocalTime Now() override {
     int f[8];
-    page::LocalTime(f);
+    const std::int64_t wall = WallUs();
+    page::LocalTime(static_cast<double>(clock_.ProgramUs(wall) - wall) / 1000, f);
     return {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
   }
 
-  void SpeakerOn(std::uint16_t hertz) override { speaker_.tone(hertz); }
-  void SpeakerOff() override { speaker_.off(); }
+  void SpeakerOn(std::uint16_t hertz) override {
+    CatchUp();
+    speaker_.tone(hertz);
+  }
+  void SpeakerOff() override {
+    CatchUp();
+    speaker_.off();
+  }
 
   std::unique_ptr<Display> OpenDisplay() override { return platform::OpenDisplay(displayDrivers, ""); }
 
@@ -168,7 +164,7 @@ class WebMachine final : public Machine {
     // The last picture is shown whole before the page says the run is over.
     while (screen::Active() && screen::NextFrameMs() != UINT64_MAX) {
       HandOver(std::max(0.0, static_cast<double>(screen::NextFrameMs()) - page::NowMs()));
-      screen::Service(NowMs());
+      Service();
     }
     ShowConsole();
     speaker_.close();
@@ -177,7 +173,36 @@ class WebMachine final : public Machine {
   }
 
  private:
-  void Service() { screen::Service(NowMs()); }
+  // The page's clock, in microseconds.
+  static std::int64_t WallUs() { return static_cast<std::int64_t>(page::NowMs() * 1000); }
+
+  // Presents by the page's clock (the program's may be ahead).
+  void Service() { screen::Service(static_cast<std::uint64_t>(page::NowMs())); }
+
+  // Hands over to the browser until its clock reaches `target`. With `mayRunAhead` it
+  // ends as soon as `target` comes before the next frame.
+  void SleepUntil(std::int64_t target, bool mayRunAhead) {
+    for (;;) {
+      Service();
+      const std::int64_t now = WallUs();
+      if (now >= target) {
+        clock_.Woke(target, now);
+        return;
+      }
+      if (mayRunAhead && clock_.RunAhead(target, static_cast<std::int64_t>(screen::FrameDueMs()) * 1000)) return;
+      double wait = static_cast<double>(target - now) / 1000;
+      const std::uint64_t next = screen::NextFrameMs();
+      if (next != UINT64_MAX) wait = std::min(wait, std::max(0.0, static_cast<double>(next) - page::NowMs()));
+      HandOver(wait);
+    }
+  }
+
+  // A tone waits for the page's clock to reach the program's time.
+  void CatchUp() {
+    const std::int64_t wall = WallUs();
+    const std::int64_t program = clock_.ProgramUs(wall);
+    if (program > wall) SleepUntil(program, false);
+  }
 
   void ShowConsole() { console_.Show(console::Cursor()); }
 
@@ -189,7 +214,7 @@ class WebMachine final : public Machine {
 
   const SpeakerDriver& speaker_;
   ConsoleText console_;
-  double debtMs_ = 0;
+  PauseClock clock_{static_cast<std::int64_t>(MaxDebtMs * 1000), true};
   double lastHandOverMs_ = 0;
 };
 

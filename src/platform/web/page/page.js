@@ -65,8 +65,8 @@
     clockOffsetMs = start.getTime() - Date.now();
   }
 
-  page.localTime = function () {
-    const now = new Date(Date.now() + clockOffsetMs);
+  page.localTime = function (aheadMs) {
+    const now = new Date(Date.now() + clockOffsetMs + aheadMs);
     page.lastClockRead = now;
     return [now.getFullYear(), now.getMonth() + 1, now.getDate(), now.getDay(), now.getHours(),
             now.getMinutes(), now.getSeconds(), Math.floor(now.getMilliseconds() / 10)];
