@@ -1,5 +1,6 @@
 // The web page's figures in headless Chromium: bytes the page loads, CPU of the page
-// at unit 1, sweep steps per second at unit 0. Prints them; asserts nothing.
+// at unit 1 (and, beside it, what a bare page animating a canvas costs the same
+// browser), sweep steps per second at unit 0. Prints them; asserts nothing.
 //   node bench/web_figures.mjs SITE_DIR [SECONDS]
 // (puppeteer-core from tests/web/node_modules: run `npm ci` there first.)
 import fs from 'node:fs';
@@ -80,6 +81,28 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   const cpuAfter = browserCpuSeconds();
   console.log(`unit 1: page main thread ${((after.TaskDuration - before.TaskDuration) / seconds).toFixed(3)} CPU s/s, ` +
               `browser in all ${((cpuAfter - cpuBefore) / seconds).toFixed(3)} CPU s/s`);
+  await page.close();
+}
+{
+  // What Chromium itself costs here for a canvas that changes every frame: a bare page
+  // putting a 180 × 60 box into a 640 × 480 canvas at each animation frame.
+  const page = await browser.newPage();
+  await page.setContent(`<canvas width="640" height="480"></canvas><script>
+    const context = document.querySelector('canvas').getContext('2d', { alpha: false, desynchronized: true });
+    const picture = new ImageData(640, 480);
+    let n = 0;
+    const frame = () => {
+      context.putImageData(picture, 0, 0, 200, 100 + (++n % 100), 180, 60);
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  </script>`);
+  await sleep(1000);
+  const before = await page.metrics();
+  await sleep(seconds * 1000);
+  const after = await page.metrics();
+  console.log(`a bare page painting a canvas box every frame: main thread ` +
+              `${((after.TaskDuration - before.TaskDuration) / seconds).toFixed(3)} CPU s/s`);
   await page.close();
 }
 {

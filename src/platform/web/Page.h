@@ -33,6 +33,10 @@ double NowMs();
 // Hands control to the browser for up to `ms` (negative: until a key or an event
 // wakes the program); 0 lets the browser paint and handle events and comes back.
 void Wait(double ms);
+// The same until the browser's next animation frame, or for `ms` if none comes first
+// (a hidden page has none): the program goes on in that frame's turn, after what it
+// presented before has been painted there.
+void WaitForFrame(double ms);
 
 // The program ended with the exit code: the page says so and offers to start again.
 void Ended(int exitCode);

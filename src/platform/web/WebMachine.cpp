@@ -190,10 +190,11 @@ class WebMachine final : public Machine {
         return;
       }
       if (mayRunAhead && clock_.RunAhead(target, static_cast<std::int64_t>(screen::FrameDueMs()) * 1000)) return;
-      double wait = static_cast<double>(target - now) / 1000;
+      // A frame due before the pause ends is waited for as the browser's next
+      // animation frame.
       const std::uint64_t next = screen::NextFrameMs();
-      if (next != UINT64_MAX) wait = std::min(wait, std::max(0.0, static_cast<double>(next) - page::NowMs()));
-      HandOver(wait);
+      const bool forFrame = next != UINT64_MAX && static_cast<std::int64_t>(next) * 1000 < target;
+      HandOver(static_cast<double>(target - now) / 1000, forFrame);
     }
   }
 
@@ -206,9 +207,10 @@ class WebMachine final : public Machine {
 
   void ShowConsole() { console_.Show(console::Cursor()); }
 
-  void HandOver(double ms) {
+  void HandOver(double ms, bool forFrame = false) {
     ShowConsole();
-    page::Wait(ms);
+    if (forFrame) page::WaitForFrame(ms);
+    else page::Wait(ms);
     lastHandOverMs_ = page::NowMs();
   }
 

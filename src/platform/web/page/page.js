@@ -159,10 +159,11 @@
   const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   let picture = null;
   let dirty = null;
-  let paintRequested = false;
+  // The animation frame that paints what changed, or null.
+  let paintRequest = null;
 
   function paint() {
-    paintRequested = false;
+    paintRequest = null;
     if (!dirty) return;
     context.putImageData(picture, 0, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0 + 1, dirty.y1 - dirty.y0 + 1);
     dirty = null;
@@ -187,10 +188,7 @@
       dirty.x1 = Math.max(dirty.x1, x1);
       dirty.y1 = Math.max(dirty.y1, y1);
     }
-    if (!paintRequested) {
-      paintRequested = true;
-      requestAnimationFrame(paint);
-    }
+    if (paintRequest === null) paintRequest = requestAnimationFrame(paint);
   };
 
   // The speaker: one square oscillator behind a gain that ramps on and off. Browsers
@@ -256,7 +254,9 @@
   };
 
   // Handing control to the browser: for a time, until the next key (negative), or
-  // just long enough for it to paint and take events (0).
+  // just long enough for it to paint and take events (0); with `frame`, until the next
+  // animation frame if that comes first, so that one task a frame paints the picture
+  // and runs the program.
   const channel = new MessageChannel();
   let wake = null;
   let waitingForKey = false;
@@ -264,16 +264,32 @@
     if (wake) wake();
   };
 
-  page.wait = function (ms) {
+  page.wait = function (ms, frame) {
     return new Promise((resolve) => {
       let timer = null;
+      let frameRequest = null;
       waitingForKey = ms < 0;
       wake = () => {
         wake = null;
         waitingForKey = false;
         if (timer !== null) clearTimeout(timer);
+        if (frameRequest !== null) {
+          // Woken before the frame: the picture is painted at the next one still.
+          cancelAnimationFrame(frameRequest);
+          if (dirty && paintRequest === null) paintRequest = requestAnimationFrame(paint);
+        }
         resolve();
       };
+      if (frame) {
+        // One callback for the frame: it paints, then the program goes on.
+        if (paintRequest !== null) cancelAnimationFrame(paintRequest);
+        paintRequest = null;
+        frameRequest = requestAnimationFrame(() => {
+          frameRequest = null;
+          paint();
+          if (wake) wake();
+        });
+      }
       if (ms === 0) channel.port2.postMessage(0);
       else if (ms > 0) timer = setTimeout(() => { timer = null; if (wake) wake(); }, Math.ceil(ms));
     });
