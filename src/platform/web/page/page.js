@@ -159,14 +159,27 @@
   const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   let picture = null;
   let dirty = null;
-  // The animation frame that paints what changed, or null.
-  let paintRequest = null;
+  // One request for the next animation frame serves both what waits for it: the paint
+  // of what changed, and a program waiting for the frame (`frameWaiter`), which then
+  // goes on in the frame's own turn.
+  let frameRequested = false;
+  let frameWaiter = null;
 
-  function paint() {
-    paintRequest = null;
-    if (!dirty) return;
-    context.putImageData(picture, 0, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0 + 1, dirty.y1 - dirty.y0 + 1);
-    dirty = null;
+  function onFrame() {
+    frameRequested = false;
+    if (dirty) {
+      context.putImageData(picture, 0, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0 + 1, dirty.y1 - dirty.y0 + 1);
+      dirty = null;
+    }
+    const waiter = frameWaiter;
+    frameWaiter = null;
+    if (waiter) waiter();
+  }
+
+  function requestFrame() {
+    if (frameRequested) return;
+    frameRequested = true;
+    requestAnimationFrame(onFrame);
   }
 
   page.showScreen = function () {
@@ -188,7 +201,7 @@
       dirty.x1 = Math.max(dirty.x1, x1);
       dirty.y1 = Math.max(dirty.y1, y1);
     }
-    if (paintRequest === null) paintRequest = requestAnimationFrame(paint);
+    requestFrame();
   };
 
   // The speaker: one square oscillator behind a gain that ramps on and off. Browsers
@@ -267,33 +280,30 @@
   page.wait = function (ms, frame) {
     return new Promise((resolve) => {
       let timer = null;
-      let frameRequest = null;
       waitingForKey = ms < 0;
       wake = () => {
         wake = null;
         waitingForKey = false;
+        frameWaiter = null;
         if (timer !== null) clearTimeout(timer);
-        if (frameRequest !== null) {
-          // Woken before the frame: the picture is painted at the next one still.
-          cancelAnimationFrame(frameRequest);
-          if (dirty && paintRequest === null) paintRequest = requestAnimationFrame(paint);
-        }
         resolve();
       };
-      if (frame) {
-        // One callback for the frame: it paints, then the program goes on.
-        if (paintRequest !== null) cancelAnimationFrame(paintRequest);
-        paintRequest = null;
-        frameRequest = requestAnimationFrame(() => {
-          frameRequest = null;
-          paint();
-          if (wake) wake();
-        });
+      // A shown page has its animation frames; a hidden one has none, and its frame
+      // waits end by the clock.
+      if (frame && !document.hidden) {
+        frameWaiter = wake;
+        requestFrame();
+      } else if (ms === 0) {
+        channel.port2.postMessage(0);
+      } else if (ms > 0) {
+        timer = setTimeout(() => { timer = null; if (wake) wake(); }, Math.ceil(ms));
       }
-      if (ms === 0) channel.port2.postMessage(0);
-      else if (ms > 0) timer = setTimeout(() => { timer = null; if (wake) wake(); }, Math.ceil(ms));
     });
   };
+  // A page hidden while the program waits for a frame: the program goes on.
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden && frameWaiter) frameWaiter();
+  });
 
   // The keys, through the program's table of PC key codes.
   const encoder = new TextEncoder();
