@@ -122,13 +122,16 @@ class WebMachine final : public Machine {
   std::uint64_t NowMs() override { return static_cast<std::uint64_t>(clock_.ProgramUs(WallUs()) / 1000); }
 
   void Pause(std::uint16_t milliseconds) override {
-    SleepUntil(clock_.Begin(std::int64_t{milliseconds} * 1000, WallUs()), true);
+    const std::int64_t now = WallUs();
+    SleepUntil(clock_.Begin(std::int64_t{milliseconds} * 1000, now), true, now);
   }
 
+  // The sweep polls the keys every step: one look at the page's clock a poll.
   void GiveTime() override {
     ++polls;
-    Service();
-    if (page::NowMs() - lastHandOverMs_ >= SliceMs) HandOver(0);
+    const double now = page::NowMs();
+    Service(now);
+    if (now - lastHandOverMs_ >= SliceMs) HandOver(0);
   }
 
   bool WaitForKey() override {
@@ -177,14 +180,13 @@ class WebMachine final : public Machine {
   static std::int64_t WallUs() { return static_cast<std::int64_t>(page::NowMs() * 1000); }
 
   // Presents by the page's clock (the program's may be ahead).
-  void Service() { screen::Service(static_cast<std::uint64_t>(page::NowMs())); }
+  void Service(double nowMs = page::NowMs()) { screen::Service(static_cast<std::uint64_t>(nowMs)); }
 
   // Hands over to the browser until its clock reaches `target`. With `mayRunAhead` it
   // ends as soon as `target` comes before the next frame.
-  void SleepUntil(std::int64_t target, bool mayRunAhead) {
-    for (;;) {
-      Service();
-      const std::int64_t now = WallUs();
+  void SleepUntil(std::int64_t target, bool mayRunAhead, std::int64_t now = WallUs()) {
+    for (;; now = WallUs()) {
+      Service(static_cast<double>(now) / 1000);
       if (now >= target) {
         clock_.Woke(target, now);
         return;
