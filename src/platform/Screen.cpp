@@ -64,17 +64,20 @@ void Present(std::uint64_t nowMs) {
   const std::uint8_t* glowing = glowLayer.Pixels();
   for (int y = area.Box().y0; y <= area.Box().y1; ++y) {
     const int row = y * raster::Width;
-    int first = raster::Width, last = -1;
-    for (int x = area.Left(y); x <= area.Right(y); ++x) {
-      const int i = row + x;
-      const std::uint8_t value = pixels[i] != 0 ? pixels[i] : glowing[i];
-      if (shown[i] != value) {
-        shown[i] = value;
-        if (first > x) first = x;
-        last = x;
-      }
-    }
-    if (first <= last) changed.Add(first, last, y);
+    const std::uint8_t* p = pixels + row;
+    const std::uint8_t* g = glowing + row;
+    std::uint8_t* s = shown.data() + row;
+    auto value = [p, g](int x) { return p[x] != 0 ? p[x] : g[x]; };
+    // The first and the last pixel of the row's span that changed, then everything
+    // between them in one plain pass.
+    const int left = area.Left(y), right = area.Right(y);
+    int first = left;
+    while (first <= right && s[first] == value(first)) ++first;
+    if (first > right) continue;
+    int last = right;
+    while (s[last] == value(last)) --last;
+    for (int x = first; x <= last; ++x) s[x] = value(x);
+    changed.Add(first, last, y);
   }
   glowShown = glow;
   for (int y = glowShown.Box().y0; y <= glowShown.Box().y1; ++y)
