@@ -259,9 +259,16 @@ void WindowDisplay::Draw(const raster::RowSpans& rows, bool whole) {
       std::memcpy(row + from, previousRow + from, length);
     } else {
       const std::uint8_t* source = frame_ + static_cast<std::size_t>(sourceRow) * raster::Width;
-      for (int x = left; x < right; ++x) {
-        const Uint32 colour = colours[source[columns_[static_cast<std::size_t>(x - box.x)]] & 15];
-        std::memcpy(row + static_cast<std::size_t>(x) * bytes, &colour, bytes);  // little-endian formats
+      const int* column = columns_.data() - box.x;
+      if (bytes == 4) {
+        // The usual format, one word a pixel.
+        auto* pixel = reinterpret_cast<Uint32*>(row);
+        for (int x = left; x < right; ++x) pixel[x] = colours[source[column[x]] & 15];
+      } else {
+        for (int x = left; x < right; ++x) {
+          const Uint32 colour = colours[source[column[x]] & 15];
+          std::memcpy(row + static_cast<std::size_t>(x) * bytes, &colour, bytes);  // little-endian formats
+        }
       }
       previousSourceRow = sourceRow;
       previousRow = row;
