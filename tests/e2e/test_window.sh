@@ -27,7 +27,7 @@ run_in_window() {
 
 window_id() {
   export DISPLAY=":$DISPLAY_NUM"
-  find_window --name '^radarscope$' || fail "no window"
+  find_window --all --pid "$(pid_of_run)" --name '^radarscope$' || fail "no window"
 }
 
 # scope_shots CODE: ten screenshots of the window 0.2 s apart, each checked inside the

@@ -20,7 +20,7 @@ start_run "DISPLAY=:$DISPLAY_NUM" "LD_PRELOAD=$FAKETIME_LIB" "FAKETIME=@1993-12-
   FAKETIME_DONT_FAKE_MONOTONIC=1 SDL_AUDIODRIVER=dummy
 wait_for "Enter authorization code now"
 keys 1 Enter
-id=$(find_window --name '^radarscope$') || fail "no window"
+id=$(find_window --all --pid "$(pid_of_run)" --name '^radarscope$') || fail "no window"
 sleep 1
 xdotool windowmove --sync "$id" 90 130
 geometry() { xdotool getwindowgeometry "$id" | sed -n 's/^ *\(Position\|Geometry\): *\([0-9x,]*\).*/\2/p' | tr '\n' ' '; }
