@@ -484,9 +484,12 @@ class SymbolsEncoder final : public Encoder {
       const std::size_t at = static_cast<std::size_t>(y) * raster::Width;
       std::memcpy(symbolFrame_.data() + at, frame + at, raster::Width);
     }
-    for (const PictureText& text : texts_)
+    // Only the rows copied afresh hold glyphs still to erase.
+    for (const PictureText& text : texts_) {
+      if (text.y + 7 < area.y0 || text.y > area.y1) continue;
       for (std::size_t i = 0; i < text.text.size(); ++i)
         if (text.text[i] != '\0') raster::EraseGlyph(symbolFrame_.data(), GlyphX(text.x, i), text.y, text.text[i]);
+    }
     cells_.clear();
     grid_->Update(symbolFrame_.data(), area, cells_);
     std::vector<PlacedText> placed = PlaceTexts(texts_, layout.columns, layout.rows);
