@@ -30,6 +30,9 @@ class PauseClock {
 
   // The program's time: the wall time, or later while it runs ahead.
   std::int64_t ProgramUs(std::int64_t wallUs) const { return std::max(wallUs, aheadUs_); }
+  // How far the program's time is ahead of `wallUs`: what a tone or console text waits
+  // for before it goes out, and what the time of day is read with.
+  std::int64_t AheadUs(std::int64_t wallUs) const { return ProgramUs(wallUs) - wallUs; }
 
   // Begins a pause of `lengthUs` at wall time `wallUs`: returns when it ends, on the
   // wall clock. The pause is over once the wall clock is there (then Woke), or once

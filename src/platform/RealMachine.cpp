@@ -88,8 +88,7 @@ class RealMachine final : public Machine {
 
   LocalTime Now() override {
     // The time of day at the program's time, which may be ahead of the wall clock.
-    const std::int64_t wall = MonotonicUs();
-    const std::int64_t aheadUs = clock_.ProgramUs(wall) - wall;
+    const std::int64_t aheadUs = clock_.AheadUs(MonotonicUs());
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     now.tv_nsec += static_cast<long>(aheadUs % 1000000) * 1000;
@@ -194,8 +193,7 @@ class RealMachine final : public Machine {
   // program's time.
   void CatchUp() {
     const std::int64_t wall = MonotonicUs();
-    const std::int64_t program = clock_.ProgramUs(wall);
-    if (program > wall) SleepUntil(program, false);
+    if (clock_.AheadUs(wall) > 0) SleepUntil(clock_.ProgramUs(wall), false);
   }
 
   void Suspend() {

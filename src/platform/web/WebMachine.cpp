@@ -28,7 +28,7 @@ constexpr double SliceMs = 8;
 // Oversleep up to this much is carried into the next pause (the browser's timers wake
 // a few milliseconds late); more than that means the tab was hidden or the machine
 // stalled, and the run goes on from now at its pace instead of catching up.
-constexpr double MaxDebtMs = 20;
+constexpr std::int64_t MaxDebtUs = 20000;
 
 // Times the program gave the platform time without pausing: the sweep loop's key
 // polls, one a step. For the benchmarks.
@@ -145,8 +145,7 @@ class WebMachine final : public Machine {
 
   LocalTime Now() override {
     int f[8];
-    const std::int64_t wall = WallUs();
-    page::LocalTime(static_cast<double>(clock_.ProgramUs(wall) - wall) / 1000, f);
+    page::LocalTime(static_cast<double>(clock_.AheadUs(WallUs())) / 1000, f);
     return {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
   }
 
@@ -203,8 +202,7 @@ class WebMachine final : public Machine {
   // A tone waits for the page's clock to reach the program's time.
   void CatchUp() {
     const std::int64_t wall = WallUs();
-    const std::int64_t program = clock_.ProgramUs(wall);
-    if (program > wall) SleepUntil(program, false);
+    if (clock_.AheadUs(wall) > 0) SleepUntil(clock_.ProgramUs(wall), false);
   }
 
   void ShowConsole() { console_.Show(console::Cursor()); }
@@ -218,7 +216,7 @@ class WebMachine final : public Machine {
 
   const SpeakerDriver& speaker_;
   ConsoleText console_;
-  PauseClock clock_{static_cast<std::int64_t>(MaxDebtMs * 1000), true};
+  PauseClock clock_{MaxDebtUs, true};
   double lastHandOverMs_ = 0;
 };
 
