@@ -1,0 +1,48 @@
+// The keyboard buffer at its edge: a two-code key is taken whole or not at all, so a
+// full buffer never holds a lone 0 that would pair with whatever key comes next.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/KeyBuffer.h"
+
+namespace keys = platform::keys;
+
+namespace {
+
+void FillLeaving(std::size_t room) {
+  keys::Clear();
+  while (keys::Room() > room) keys::Push('a');
+}
+
+std::vector<std::uint8_t> DrainTail(std::size_t count) {
+  std::vector<std::uint8_t> all;
+  while (!keys::Empty()) all.push_back(keys::Pop());
+  return {all.end() - static_cast<std::ptrdiff_t>(std::min(count, all.size())), all.end()};
+}
+
+}  // namespace
+
+TEST(KeyBuffer, TwoCodeKeyIsNeverSplitAtTheEdge) {
+  struct Case {
+    const char* name;
+    std::size_t room;
+    std::vector<std::uint8_t> tail;  // the last codes after PushScan(16) and Push('q')
+  };
+  const Case cases[] = {
+      {"room for both codes and the q", 3, {'a', 0, 16, 'q'}},
+      {"room for both codes only", 2, {'a', 'a', 0, 16}},
+      {"room for one code: the scan key is dropped whole, q fits", 1, {'a', 'a', 'a', 'q'}},
+      {"full: both dropped", 0, {'a', 'a', 'a', 'a'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FillLeaving(c.room);
+    keys::PushScan(16);
+    keys::Push('q');
+    EXPECT_EQ(keys::Room(), 0u);
+    EXPECT_EQ(DrainTail(4), c.tail);
+  }
+  keys::Clear();
+}
