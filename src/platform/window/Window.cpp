@@ -201,8 +201,10 @@ bool WindowDisplay::Create() {
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) return false;
   ShowIcon(window_.get());
-  // The system's own framebuffer (shared memory on X11), not one made of a GL texture.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // On X11 the system's own framebuffer (shared memory), not one made of a GL texture.
+  // Wayland has none of its own: there the surface is a texture's, and the hint would
+  // leave the window without one.
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_GetWindowSurface(window_.get()) == nullptr) return false;
   SDL_StartTextInput();
   ReadRefreshRate();
