@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/KeyBuffer.h"
@@ -16,6 +18,7 @@
 #include "platform/window/Icon.h"
 #include "platform/window/Layout.h"
 #include "platform/window/Sdl.h"
+#include "platform/window/WaylandProbe.h"
 #include "platform/window/WindowKeys.h"
 
 namespace platform::window {
@@ -61,6 +64,44 @@ bool DisplayNamed() {
     if (value != nullptr && *value != '\0') return true;
   }
   return false;
+}
+
+// A list of drivers as SDL_VIDEODRIVER gives it (names between commas, in any case)
+// without `driver`; `found` tells whether it was there.
+std::string Without(std::string_view list, std::string_view driver, bool& found) {
+  std::string kept;
+  found = false;
+  for (std::size_t start = 0; start <= list.size();) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    const std::string_view name = list.substr(start, comma - start);
+    start = comma + 1;
+    if (name.size() == driver.size() && SDL_strncasecmp(name.data(), driver.data(), name.size()) == 0) {
+      found = true;
+    } else if (!name.empty()) {
+      kept.append(kept.empty() ? "" : ",").append(name);
+    }
+  }
+  return kept;
+}
+
+// SDL tries X11 first, then Wayland (or the drivers SDL_VIDEODRIVER lists). A Wayland
+// compositor that SDL's video start would crash on is taken out of its way: only X11
+// is left to try, where there is an X display to try. False when nothing is left.
+bool AvoidUnusableWayland() {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const bool byUser = chosen != nullptr && *chosen != '\0';
+  bool listed = true;
+  const std::string kept = byUser ? Without(chosen, "wayland", listed) : std::string();
+  if (!listed || ProbeWayland() != WaylandCompositor::Unusable) return true;
+  if (byUser) {
+    if (kept.empty()) return false;
+    setenv("SDL_VIDEODRIVER", kept.c_str(), 1);
+    return true;
+  }
+  const char* x11 = std::getenv("DISPLAY");
+  if (x11 == nullptr || *x11 == '\0') return false;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  return true;
 }
 
 // SDL falls back to drivers that show nothing to anyone when there is no display.
@@ -405,7 +446,7 @@ void WindowDisplay::ReadRefreshRate() {
 void SetIcon(const IconPicture& icon) { Icon() = icon; }
 
 std::unique_ptr<Display> Open(bool /*named*/) {
-  if (!DisplayNamed()) return nullptr;
+  if (!DisplayNamed() || !AvoidUnusableWayland()) return nullptr;
   // Xlib, Wayland and GL print their complaints straight to stderr.
   sdl::QuietStderr quiet;
   if (!sdl::Start(SDL_INIT_VIDEO)) return nullptr;

@@ -13,8 +13,10 @@ namespace platform::window {
 
 // Called by graphics start (the window entry of the display table). nullptr when no
 // graphical display can be had: neither DISPLAY nor WAYLAND_DISPLAY is set, SDL video
-// cannot start, or SDL could only start a display no one sees (offscreen, dummy).
-// Named or not, the same.
+// cannot start, or SDL could only start a display no one sees (offscreen, dummy). A
+// Wayland compositor without a seat, which SDL's video start would crash on, is left
+// out (WaylandProbe.h): X11 is tried alone, where there is an X display. Named or not,
+// the same.
 std::unique_ptr<Display> Open(bool named);
 
 }  // namespace platform::window
