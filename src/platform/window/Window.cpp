@@ -35,6 +35,8 @@ constexpr int QuietPumpIntervalMs = 10000;
 // Pump skips SDL's event pump while the connection has nothing to read, but not
 // for longer than this.
 constexpr Uint64 FullPumpIntervalMs = 1000;
+// How long a new window waits for the window manager's frame.
+constexpr Uint64 FrameWaitMs = 300;
 
 // Whether fd has something to read, without waiting.
 bool Readable(int fd) {
@@ -211,6 +213,9 @@ class WindowDisplay final : public Display {
   // too, and the caller hands over the whole window.
   void Draw(const raster::RowSpans& rows, bool whole);
   void Paint();
+  // The window, `scale` times the picture, made smaller where it would not fit the
+  // usable area with the frame the window manager puts around it.
+  void FitFrame(const SDL_Rect& usable, int scale);
   // Handles the events SDL has; true when the window must be repainted.
   bool HandleEvents();
   // Pumps SDL's events until none is left, repainting as they ask.
@@ -241,7 +246,9 @@ bool WindowDisplay::Create() {
                                  raster::Width * scale, raster::Height * scale,
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) return false;
+  SDL_SetWindowMinimumSize(window_.get(), MinimumWidth, MinimumHeight);
   ShowIcon(window_.get());
+  FitFrame(usable, scale);
   // On X11 the system's own framebuffer (shared memory), not one made of a GL texture.
   // Wayland has none of its own: there the surface is a texture's, and the hint would
   // leave the window without one.
@@ -253,6 +260,25 @@ bool WindowDisplay::Create() {
   Paint();
   PumpAll();
   return true;
+}
+
+void WindowDisplay::FitFrame(const SDL_Rect& usable, int scale) {
+  if (scale <= 1) return;
+  // The window manager puts its frame around the window once it has taken it on; SDL
+  // reads the frame's size from the events that follow. Without a window manager
+  // there is none, and no frame comes.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const Uint64 until = SDL_GetTicks64() + FrameWaitMs;
+  for (;;) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) != 0) return;  // not known here
+    if (top + left + bottom + right > 0 || SDL_GetTicks64() >= until) break;
+    SDL_Delay(5);
+  }
+  const int fitting = InitialScale(usable.w, usable.h, left + right, top + bottom);
+  if (fitting >= scale) return;
+  SDL_SetWindowSize(window_.get(), raster::Width * fitting, raster::Height * fitting);
+  SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 void WindowDisplay::Draw(const raster::RowSpans& rows, bool whole) {
