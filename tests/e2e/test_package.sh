@@ -2,7 +2,8 @@
 # The Debian package made from this build tree: lintian finds nothing to report but
 # what the packaging's overrides name; unpacked into a temporary root, its menu entry,
 # AppStream metadata and manual page pass their checkers, the versions agree, every
-# icon size is there, and the unpacked program runs its prelude (arguments ignored).
+# icon size is there, --version and --help answer, and the unpacked program runs its
+# prelude (other arguments ignored).
 source "$(dirname "$0")/lib.sh"
 BUILD=$(dirname "$BIN")
 for tool in cpack dpkg-deb lintian desktop-file-validate appstreamcli man identify; do
@@ -42,9 +43,15 @@ for size in 16 22 24 32 48 64 128 256; do
   [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = "${size}x${size}" ] || fail "icon $size"
 done
 
-# The unpacked program: the prompt, and a bad entry ends it with 106. Its arguments
+# --version and --help answer and end with 0.
+[ "$("$ROOT/usr/games/radarscope" --version)" = "radarscope $version" ] || fail "--version: $("$ROOT/usr/games/radarscope" --version)"
+"$ROOT/usr/games/radarscope" -x --help >"$WORK/help.txt" || fail "--help exit code $?"
+grep -q '^Usage: radarscope' "$WORK/help.txt" && grep -q 'man 6 radarscope' "$WORK/help.txt" && grep -q RADARSCOPE_DISPLAY "$WORK/help.txt" ||
+  fail "--help: $(cat "$WORK/help.txt")"
+
+# The unpacked program: the prompt, and a bad entry ends it with 106. Other arguments
 # change nothing.
-start_run -- "$ROOT/usr/games/radarscope" --help -v
+start_run -- "$ROOT/usr/games/radarscope" -v --helpful extra
 wait_for "Enter authorization code now"
 [ "$(row 1)" = "        Enter authorization code now" ] || fail "prompt row: '$(row 1)'"
 keys 3abc Enter
