@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The Debian package made from this build tree: lintian finds nothing to report but
 # what the packaging's overrides name; unpacked into a temporary root, its menu entry,
-# AppStream metadata and manual page pass their checkers, the versions agree, every
-# icon size is there, --version and --help answer, and the unpacked program runs its
-# prelude (other arguments ignored).
+# AppStream metadata and manual page pass their checkers, the menu entry runs the
+# program by its full path (as does one installed to another prefix), the versions
+# agree, every icon size is there, --version and --help answer, and the unpacked
+# program runs its prelude (other arguments ignored).
 source "$(dirname "$0")/lib.sh"
 BUILD=$(dirname "$BIN")
-for tool in cpack dpkg-deb lintian desktop-file-validate appstreamcli man identify; do
+for tool in cmake cpack dpkg-deb lintian desktop-file-validate appstreamcli man identify; do
   command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
 done
 
@@ -32,6 +33,15 @@ metainfo=$(echo "$ROOT"/usr/share/metainfo/*.metainfo.xml)
 manpage="$ROOT/usr/share/man/man6/radarscope.6.gz"
 desktop-file-validate "$desktop" || fail "desktop entry"
 grep -qx 'Terminal=true' "$desktop" || fail "the menu entry opens no terminal"
+# The menu entry starts the program from any PATH (root's lacks /usr/games): its Exec
+# is the program's full path, in the package and in an install to another prefix.
+exec_of() { sed -n 's/^Exec=//p' "$1"; }
+[ "$(exec_of "$desktop")" = /usr/games/radarscope ] || fail "the package's Exec=$(exec_of "$desktop")"
+env PATH=/usr/bin:/bin "$ROOT$(exec_of "$desktop")" --version >/dev/null || fail "the package's Exec does not run"
+cmake --install "$BUILD" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1 || { cat "$WORK/install.log"; fail "cmake --install"; }
+installed=$(exec_of "$WORK/prefix/share/applications/invalid.radarscope.radarscope.desktop")
+[ "$installed" = "$WORK/prefix/games/radarscope" ] || fail "the installed Exec=$installed"
+[ "$(env PATH=/usr/bin:/bin "$installed" --version)" = "radarscope $version" ] || fail "the installed Exec does not run"
 appstreamcli validate --no-net "$metainfo" >"$WORK/appstream.txt" 2>&1 || { cat "$WORK/appstream.txt"; fail "metainfo"; }
 warnings=$(man --warnings -l "$manpage" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man page warnings: $warnings"
