@@ -42,7 +42,9 @@ cmake --install "$BUILD" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1 || { 
 installed=$(exec_of "$WORK/prefix/share/applications/invalid.radarscope.radarscope.desktop")
 [ "$installed" = "$WORK/prefix/games/radarscope" ] || fail "the installed Exec=$installed"
 [ "$(env PATH=/usr/bin:/bin "$installed" --version)" = "radarscope $version" ] || fail "the installed Exec does not run"
-appstreamcli validate --no-net "$metainfo" >"$WORK/appstream.txt" 2>&1 || { cat "$WORK/appstream.txt"; fail "metainfo"; }
+appstreamcli validate --no-net --pedantic "$metainfo" >"$WORK/appstream.txt" 2>&1 || { cat "$WORK/appstream.txt"; fail "metainfo"; }
+# No address on a host the project does not have (it has none).
+if grep -nE '[a-z]+://' "$metainfo"; then fail "an address in the metainfo"; fi
 warnings=$(man --warnings -l "$manpage" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man page warnings: $warnings"
 LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$manpage" 2>/dev/null | grep -q "radarscope $version" || fail "man page without the version"
