@@ -473,6 +473,10 @@ void SetIcon(const IconPicture& icon) { Icon() = icon; }
 
 std::unique_ptr<Display> Open(bool /*named*/) {
   if (!DisplayNamed() || !AvoidUnusableWayland()) return nullptr;
+  // A Wayland compositor takes a window's icon from the menu entry its app id names
+  // (the protocol has no way to hand it the pixels), so the app id is the entry's name.
+  // On X11 the window's class stays "radarscope", the entry's StartupWMClass.
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "invalid.radarscope.radarscope", 0);
   // Xlib, Wayland and GL print their complaints straight to stderr.
   sdl::QuietStderr quiet;
   if (!sdl::Start(SDL_INIT_VIDEO)) return nullptr;
