@@ -7,7 +7,8 @@
 //       writes OUTDIR/hicolor/NxN/apps/radarscope.png for each size N,
 //       OUTDIR/WindowIcon.cpp, the 64 × 64 picture for the window, built into the
 //       program, and OUTDIR/screenshot.png, the whole screen at that moment, twice
-//       its size (the screenshot the AppStream metadata names).
+//       its size (the picture at the top of the README, kept as
+//       packaging/screenshot.png and checked against this one by a test).
 
 #include <algorithm>
 #include <cstdint>

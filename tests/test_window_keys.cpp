@@ -119,6 +119,11 @@ TEST(WindowLayout, InitialWindowIsTheLargestWholeScaleThatFits) {
   EXPECT_EQ(InitialScale(2560, 1440), 3);
   EXPECT_EQ(InitialScale(1280, 959), 1);  // one row short of 2×
   EXPECT_EQ(InitialScale(800, 400), 1);   // 1× at least
+  // With the frame: a 1280 × 1024 screen takes 2× only without one.
+  EXPECT_EQ(InitialScale(1280, 1024, 0, 0), 2);
+  EXPECT_EQ(InitialScale(1280, 1024, 2, 24), 1);
+  EXPECT_EQ(InitialScale(1924, 1464, 4, 24), 3);
+  EXPECT_EQ(InitialScale(1924, 1464, 4, 25), 2);
 }
 
 TEST(WindowLayout, PictureIsScaledWholeAndCentred) {

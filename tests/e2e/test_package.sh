@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The Debian package made from this build tree: lintian finds nothing to report but
 # what the packaging's overrides name; unpacked into a temporary root, its menu entry,
-# AppStream metadata and manual page pass their checkers, the versions agree, every
-# icon size is there, and the unpacked program runs its prelude (arguments ignored).
+# AppStream metadata and manual page pass their checkers, the menu entry runs the
+# program by its full path (as does one installed to another prefix), the versions
+# agree, every icon size is there, --version and --help answer, and the unpacked
+# program runs its prelude (other arguments ignored).
 source "$(dirname "$0")/lib.sh"
 BUILD=$(dirname "$BIN")
-for tool in cpack dpkg-deb lintian desktop-file-validate appstreamcli man identify; do
+for tool in cmake cpack dpkg-deb lintian desktop-file-validate appstreamcli man identify; do
   command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
 done
 
@@ -31,7 +33,18 @@ metainfo=$(echo "$ROOT"/usr/share/metainfo/*.metainfo.xml)
 manpage="$ROOT/usr/share/man/man6/radarscope.6.gz"
 desktop-file-validate "$desktop" || fail "desktop entry"
 grep -qx 'Terminal=true' "$desktop" || fail "the menu entry opens no terminal"
-appstreamcli validate --no-net "$metainfo" >"$WORK/appstream.txt" 2>&1 || { cat "$WORK/appstream.txt"; fail "metainfo"; }
+# The menu entry starts the program from any PATH (root's lacks /usr/games): its Exec
+# is the program's full path, in the package and in an install to another prefix.
+exec_of() { sed -n 's/^Exec=//p' "$1"; }
+[ "$(exec_of "$desktop")" = /usr/games/radarscope ] || fail "the package's Exec=$(exec_of "$desktop")"
+env PATH=/usr/bin:/bin "$ROOT$(exec_of "$desktop")" --version >/dev/null || fail "the package's Exec does not run"
+cmake --install "$BUILD" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1 || { cat "$WORK/install.log"; fail "cmake --install"; }
+installed=$(exec_of "$WORK/prefix/share/applications/invalid.radarscope.radarscope.desktop")
+[ "$installed" = "$WORK/prefix/games/radarscope" ] || fail "the installed Exec=$installed"
+[ "$(env PATH=/usr/bin:/bin "$installed" --version)" = "radarscope $version" ] || fail "the installed Exec does not run"
+appstreamcli validate --no-net --pedantic "$metainfo" >"$WORK/appstream.txt" 2>&1 || { cat "$WORK/appstream.txt"; fail "metainfo"; }
+# No address on a host the project does not have (it has none).
+if grep -nE '[a-z]+://' "$metainfo"; then fail "an address in the metainfo"; fi
 warnings=$(man --warnings -l "$manpage" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man page warnings: $warnings"
 LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$manpage" 2>/dev/null | grep -q "radarscope $version" || fail "man page without the version"
@@ -42,9 +55,15 @@ for size in 16 22 24 32 48 64 128 256; do
   [ "$(identify -format '%wx%h' "$icon" 2>/dev/null)" = "${size}x${size}" ] || fail "icon $size"
 done
 
-# The unpacked program: the prompt, and a bad entry ends it with 106. Its arguments
+# --version and --help answer and end with 0.
+[ "$("$ROOT/usr/games/radarscope" --version)" = "radarscope $version" ] || fail "--version: $("$ROOT/usr/games/radarscope" --version)"
+"$ROOT/usr/games/radarscope" -x --help >"$WORK/help.txt" || fail "--help exit code $?"
+grep -q '^Usage: radarscope' "$WORK/help.txt" && grep -q 'man 6 radarscope' "$WORK/help.txt" && grep -q RADARSCOPE_DISPLAY "$WORK/help.txt" ||
+  fail "--help: $(cat "$WORK/help.txt")"
+
+# The unpacked program: the prompt, and a bad entry ends it with 106. Other arguments
 # change nothing.
-start_run -- "$ROOT/usr/games/radarscope" --help -v
+start_run -- "$ROOT/usr/games/radarscope" -v --helpful extra
 wait_for "Enter authorization code now"
 [ "$(row 1)" = "        Enter authorization code now" ] || fail "prompt row: '$(row 1)'"
 keys 3abc Enter

@@ -2,17 +2,19 @@
 # Alt+Enter on a 1280 × 900 screen, where only a whole factor of 1 fits, under a window
 # manager: the picture fills the screen's height at its own aspect (1200 × 900,
 # centred, black bars left and right), and leaving fullscreen puts the window back
-# where it stood, at its size.
+# where it stood, at its size; the window cannot be made smaller than 320 × 240. On a
+# 1280 × 1024 screen the 2× window would fit only without its frame: it opens at 1×.
 source "$(dirname "$0")/lib.sh"
 FRAME_TOOL=$(realpath "$2")
-for tool in xdotool import convert openbox; do
+for tool in xdotool xprop import convert openbox; do
   command -v "$tool" >/dev/null || { echo "$tool missing"; exit 77; }
 done
 start_xvfb 1280x900
 export DISPLAY=":$DISPLAY_NUM"
 openbox >/dev/null 2>&1 &
-WM_PID=$!
-trap 'kill "$WM_PID" 2>/dev/null || true; cleanup' EXIT
+WM_PIDS=($!)
+XVFB_PIDS=()
+trap 'kill "${WM_PIDS[@]}" "${XVFB_PIDS[@]}" 2>/dev/null || true; cleanup' EXIT
 # The clock stands still, so the picture is the simulated machine's.
 FAKETIME_LIB=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 [ -e "$FAKETIME_LIB" ] || { echo "faketime missing"; exit 77; }
@@ -52,6 +54,29 @@ near "$sx" $((40 + fx * 15 / 8)) && near "$sy" $((fy * 15 / 8)) &&
 
 xdotool key --window "$id" alt+Return
 await_geometry "$before"
+xdotool windowsize "$id" 100 100
+await_geometry "* 320x240 "
+keys q
+expect_exit 0
+
+XVFB_PIDS+=("$XVFB_PID")
+start_xvfb 1280x1024
+export DISPLAY=":$DISPLAY_NUM"
+openbox >/dev/null 2>&1 &
+WM_PIDS+=($!)
+sleep 1
+start_run "DISPLAY=:$DISPLAY_NUM" SDL_AUDIODRIVER=dummy
+wait_for "Enter authorization code now"
+keys 0 Enter
+id=$(find_window --all --pid "$(pid_of_run)" --name '^radarscope$') || fail "no window on 1280 × 1024"
+await_geometry "*640x480 "
+# The frame, as the window manager reports it (left, right, top, bottom), inside the screen.
+read -r l r t b < <(xprop -id "$id" -notype _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+position=$(geometry)
+position=${position%% *}
+x=${position%,*} y=${position#*,}
+[ $((x - l)) -ge 0 ] && [ $((y - t)) -ge 0 ] && [ $((x + 640 + r)) -le 1280 ] && [ $((y + 480 + b)) -le 1024 ] ||
+  fail "the frame runs off the screen: window at $x,$y, frame $l $r $t $b"
 keys q
 expect_exit 0
 echo "fullscreen end-to-end: ok"

@@ -4,7 +4,7 @@
 
 file(GLOB WEB_PLATFORM_SOURCES CONFIGURE_DEPENDS
   src/platform/*.cpp src/platform/raster/*.cpp src/platform/input/*.cpp src/platform/web/*.cpp)
-list(FILTER WEB_PLATFORM_SOURCES EXCLUDE REGEX "/(RealMachine|Png|web/main)\\.cpp$")
+list(FILTER WEB_PLATFORM_SOURCES EXCLUDE REGEX "/(RealMachine|Png|CommandLine|web/main)\\.cpp$")
 # The PC key codes of a key press: shared with the window.
 list(APPEND WEB_PLATFORM_SOURCES src/platform/window/WindowKeys.cpp src/platform/audio/SpeakerDriver.cpp)
 add_library(platform STATIC ${WEB_PLATFORM_SOURCES})

@@ -6,8 +6,8 @@
 
 namespace platform::window {
 
-int InitialScale(int usableWidth, int usableHeight) {
-  return std::max(1, std::min(usableWidth / raster::Width, usableHeight / raster::Height));
+int InitialScale(int usableWidth, int usableHeight, int frameWidth, int frameHeight) {
+  return std::max(1, std::min((usableWidth - frameWidth) / raster::Width, (usableHeight - frameHeight) / raster::Height));
 }
 
 Box PictureBox(int width, int height) {

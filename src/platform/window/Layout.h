@@ -8,9 +8,14 @@ struct Box {
   bool operator==(const Box&) const = default;
 };
 
-// The scale of the window's first size: the largest whole multiple of 640 × 480 that
-// fits the usable area of the screen, 1 at least.
-int InitialScale(int usableWidth, int usableHeight);
+// The smallest size the window can be made: half the picture, where its texts still
+// read.
+constexpr int MinimumWidth = 320, MinimumHeight = 240;
+
+// The scale of the window's size: the largest whole multiple of 640 × 480 that fits
+// the usable area of the screen with the window's frame (`frameWidth` more pixels
+// across, `frameHeight` down), 1 at least.
+int InitialScale(int usableWidth, int usableHeight, int frameWidth = 0, int frameHeight = 0);
 
 // The picture in an output of `width` × `height` pixels, centred: scaled by the
 // largest whole factor that fits when that is 2 or more. Where only 1 would fit (a

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/KeyBuffer.h"
@@ -16,6 +18,7 @@
 #include "platform/window/Icon.h"
 #include "platform/window/Layout.h"
 #include "platform/window/Sdl.h"
+#include "platform/window/WaylandProbe.h"
 #include "platform/window/WindowKeys.h"
 
 namespace platform::window {
@@ -32,6 +35,8 @@ constexpr int QuietPumpIntervalMs = 10000;
 // Pump skips SDL's event pump while the connection has nothing to read, but not
 // for longer than this.
 constexpr Uint64 FullPumpIntervalMs = 1000;
+// How long a new window waits for the window manager's frame.
+constexpr Uint64 FrameWaitMs = 300;
 
 // Whether fd has something to read, without waiting.
 bool Readable(int fd) {
@@ -61,6 +66,44 @@ bool DisplayNamed() {
     if (value != nullptr && *value != '\0') return true;
   }
   return false;
+}
+
+// A list of drivers as SDL_VIDEODRIVER gives it (names between commas, in any case)
+// without `driver`; `found` tells whether it was there.
+std::string Without(std::string_view list, std::string_view driver, bool& found) {
+  std::string kept;
+  found = false;
+  for (std::size_t start = 0; start <= list.size();) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    const std::string_view name = list.substr(start, comma - start);
+    start = comma + 1;
+    if (name.size() == driver.size() && SDL_strncasecmp(name.data(), driver.data(), name.size()) == 0) {
+      found = true;
+    } else if (!name.empty()) {
+      kept.append(kept.empty() ? "" : ",").append(name);
+    }
+  }
+  return kept;
+}
+
+// SDL tries X11 first, then Wayland (or the drivers SDL_VIDEODRIVER lists). A Wayland
+// compositor that SDL's video start would crash on is taken out of its way: only X11
+// is left to try, where there is an X display to try. False when nothing is left.
+bool AvoidUnusableWayland() {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const bool byUser = chosen != nullptr && *chosen != '\0';
+  bool listed = true;
+  const std::string kept = byUser ? Without(chosen, "wayland", listed) : std::string();
+  if (!listed || ProbeWayland() != WaylandCompositor::Unusable) return true;
+  if (byUser) {
+    if (kept.empty()) return false;
+    setenv("SDL_VIDEODRIVER", kept.c_str(), 1);
+    return true;
+  }
+  const char* x11 = std::getenv("DISPLAY");
+  if (x11 == nullptr || *x11 == '\0') return false;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  return true;
 }
 
 // SDL falls back to drivers that show nothing to anyone when there is no display.
@@ -170,6 +213,9 @@ class WindowDisplay final : public Display {
   // too, and the caller hands over the whole window.
   void Draw(const raster::RowSpans& rows, bool whole);
   void Paint();
+  // The window, `scale` times the picture, made smaller where it would not fit the
+  // usable area with the frame the window manager puts around it.
+  void FitFrame(const SDL_Rect& usable, int scale);
   // Handles the events SDL has; true when the window must be repainted.
   bool HandleEvents();
   // Pumps SDL's events until none is left, repainting as they ask.
@@ -200,9 +246,13 @@ bool WindowDisplay::Create() {
                                  raster::Width * scale, raster::Height * scale,
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
   if (!window_) return false;
+  SDL_SetWindowMinimumSize(window_.get(), MinimumWidth, MinimumHeight);
   ShowIcon(window_.get());
-  // The system's own framebuffer (shared memory on X11), not one made of a GL texture.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  FitFrame(usable, scale);
+  // On X11 the system's own framebuffer (shared memory), not one made of a GL texture.
+  // Wayland has none of its own: there the surface is a texture's, and the hint would
+  // leave the window without one.
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_GetWindowSurface(window_.get()) == nullptr) return false;
   SDL_StartTextInput();
   ReadRefreshRate();
@@ -210,6 +260,25 @@ bool WindowDisplay::Create() {
   Paint();
   PumpAll();
   return true;
+}
+
+void WindowDisplay::FitFrame(const SDL_Rect& usable, int scale) {
+  if (scale <= 1) return;
+  // The window manager puts its frame around the window once it has taken it on; SDL
+  // reads the frame's size from the events that follow. Without a window manager
+  // there is none, and no frame comes.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const Uint64 until = SDL_GetTicks64() + FrameWaitMs;
+  for (;;) {
+    SDL_PumpEvents();
+    if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) != 0) return;  // not known here
+    if (top + left + bottom + right > 0 || SDL_GetTicks64() >= until) break;
+    SDL_Delay(5);
+  }
+  const int fitting = InitialScale(usable.w, usable.h, left + right, top + bottom);
+  if (fitting >= scale) return;
+  SDL_SetWindowSize(window_.get(), raster::Width * fitting, raster::Height * fitting);
+  SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
 void WindowDisplay::Draw(const raster::RowSpans& rows, bool whole) {
@@ -403,7 +472,11 @@ void WindowDisplay::ReadRefreshRate() {
 void SetIcon(const IconPicture& icon) { Icon() = icon; }
 
 std::unique_ptr<Display> Open(bool /*named*/) {
-  if (!DisplayNamed()) return nullptr;
+  if (!DisplayNamed() || !AvoidUnusableWayland()) return nullptr;
+  // A Wayland compositor takes a window's icon from the menu entry its app id names
+  // (the protocol has no way to hand it the pixels), so the app id is the entry's name.
+  // On X11 the window's class stays "radarscope", the entry's StartupWMClass.
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", "invalid.radarscope.radarscope", 0);
   // Xlib, Wayland and GL print their complaints straight to stderr.
   sdl::QuietStderr quiet;
   if (!sdl::Start(SDL_INIT_VIDEO)) return nullptr;
