@@ -72,6 +72,11 @@ const ChoiceCase ChoiceCases[] = {
        xterm.xterm = true;
        return xterm;
      }(), {VtPlain}, "symbols", {Colors::True, false, Blocks::Quarters}},
+    {"a locale that is not UTF-8: no block symbols, even in quarters' place", [] {
+       Environment console = Console();
+       console.utf8 = false;
+       return console;
+     }(), {VtPlain}, "symbols", {Colors::Indexed16, false, Blocks::None}},
     {"size reports among the answers change nothing", Xterm256(), {"\x1b[6;16;8t", "\x1b[4;400;640t", VtSixels},
      "sixel", {Colors::True, false}},
 };

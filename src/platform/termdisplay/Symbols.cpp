@@ -123,6 +123,7 @@ struct SymbolGrid::Chafa {
 
 SymbolGrid::SymbolGrid(int columns, int rows, Colors colors, Blocks blocks)
     : columns_(columns), rows_(rows), colors_(colors), down_(blocks == Blocks::Sextants ? 3 : 2),
+      blanks_(blocks == Blocks::None),
       cells_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)), symbols_(cells_), texts_(cells_),
       chafa_(std::make_unique<Chafa>(colors, blocks)) {
   const int across = columns * 2, down = rows * down_;
@@ -154,6 +155,12 @@ std::uint8_t SymbolGrid::Strongest(const std::uint8_t* frame, int px, int py) co
   return StrongestOf(count);
 }
 
+std::uint8_t SymbolGrid::StrongestPart(std::uint32_t parts, int count) {
+  std::array<int, 16> seen{};
+  for (int p = 0; p < count; ++p) ++seen[(parts >> (4 * p)) & 15];
+  return StrongestOf(seen);
+}
+
 std::int32_t SymbolGrid::Color(std::uint8_t index) const { return TerminalColor(colors_, index); }
 
 Cell SymbolGrid::Render(std::uint32_t parts) {
@@ -164,10 +171,10 @@ Cell SymbolGrid::Render(std::uint32_t parts) {
   const int count = 2 * down_;
   bool plain = true;
   for (int p = 1; p < count; ++p) plain = plain && ((parts >> (4 * p)) & 15) == first;
-  if (plain) {
-    // One colour: a space on it.
+  if (plain || blanks_) {
+    // One colour: a space on it. Without symbols, the parts' strongest colour.
     cell.symbol = Space;
-    cell.background = Color(static_cast<std::uint8_t>(first));
+    cell.background = Color(plain ? static_cast<std::uint8_t>(first) : StrongestPart(parts, count));
   } else {
     // The parts as chafa sees a cell: quarters of 4 × 4 pixels, or sixths of 4 pixels
     // across and 3, 2 and 3 down, as its sextant symbols are drawn.
@@ -481,7 +488,7 @@ const TerminalMode SymbolsMode{false, Always, MakeEncoder};
 
 const TerminalMode QuartersMode{false, Always, [](const Choice& choice) {
                                   Choice quarters = choice;
-                                  quarters.blocks = Blocks::Quarters;
+                                  if (quarters.blocks != Blocks::None) quarters.blocks = Blocks::Quarters;
                                   return MakeEncoder(quarters);
                                 }};
 
