@@ -24,6 +24,9 @@ for mode, term, columns, rows, goal in (
         ("kitty", "xterm-kitty", 120, 45, 100),
         ("kitty", "xterm-256color", 120, 45, 100),
         ("sixel", "xterm-256color", 120, 45, 100),
+        # Below 1:1: the picture shrunk, its texts as characters.
+        ("kitty", "xterm-kitty", 80, 24, 100),
+        ("sixel", "xterm-256color", 80, 24, 100),
         ("symbols", "xterm-256color", 160, 50, 20),
         ("symbols", "xterm-256color", 120, 40, 20),
         ("symbols", "xterm-256color", 80, 25, 20)):

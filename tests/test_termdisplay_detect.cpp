@@ -72,6 +72,11 @@ const ChoiceCase ChoiceCases[] = {
        xterm.xterm = true;
        return xterm;
      }(), {VtPlain}, "symbols", {Colors::True, false, Blocks::Quarters}},
+    {"a locale that is not UTF-8: no block symbols, even in quarters' place", [] {
+       Environment console = Console();
+       console.utf8 = false;
+       return console;
+     }(), {VtPlain}, "symbols", {Colors::Indexed16, false, Blocks::None}},
     {"size reports among the answers change nothing", Xterm256(), {"\x1b[6;16;8t", "\x1b[4;400;640t", VtSixels},
      "sixel", {Colors::True, false}},
 };
@@ -140,26 +145,26 @@ struct LayoutCase {
   Layout expected;
 };
 
-// {pixels, scale, width, height, cellWidth, cellHeight, columns, rows, consoleRow}
+// {pixels, width, height, cellWidth, cellHeight, columns, rows, consoleRow}
 const LayoutCase LayoutCases[] = {
-    {"xterm 120x45 of 6x13 cells: whole picture", true, {120, 45, 6, 13},
-     {true, 1, 640, 480, 6, 13, 107, 37, 38}},
-    {"picture exactly above the last row", true, {80, 31, 8, 16}, {true, 1, 640, 480, 8, 16, 80, 30, 31}},
-    {"one row short: every 2nd pixel", true, {80, 30, 8, 16}, {true, 2, 320, 240, 8, 16, 40, 15, 16}},
-    {"every 3rd pixel", true, {40, 20, 6, 12}, {true, 3, 214, 160, 6, 12, 36, 14, 15}},
-    {"every 4th pixel at the least", true, {20, 10, 8, 16}, {true, 4, 160, 120, 8, 16, 20, 8, 9}},
-    {"too small even for that: symbols", true, {19, 10, 8, 16}, {false, 1, 0, 0, 0, 0, 19, 7, 8}},
-    {"cell size unknown: symbols", true, {80, 25, 0, 0}, {false, 1, 0, 0, 0, 0, 64, 24, 25}},
-    {"symbols in 80x25", false, {80, 25, 8, 16}, {false, 1, 0, 0, 0, 0, 64, 24, 25}},
-    {"symbols in 160x50", false, {160, 50, 0, 0}, {false, 1, 0, 0, 0, 0, 131, 49, 50}},
-    {"symbols in a wide, low terminal", false, {200, 20, 0, 0}, {false, 1, 0, 0, 0, 0, 51, 19, 20}},
-    {"symbols in a narrow, tall terminal", false, {40, 60, 0, 0}, {false, 1, 0, 0, 0, 0, 40, 15, 16}},
+    {"xterm 120x45 of 6x13 cells: whole picture", true, {120, 45, 6, 13}, {true, 640, 480, 6, 13, 107, 37, 38}},
+    {"picture exactly above the last row", true, {80, 31, 8, 16}, {true, 640, 480, 8, 16, 80, 30, 31}},
+    {"one row short: shrunk to the rows there are", true, {80, 30, 8, 16}, {true, 618, 464, 8, 16, 78, 29, 30}},
+    {"shrunk to the columns there are", true, {40, 20, 6, 12}, {true, 240, 180, 6, 12, 40, 15, 16}},
+    {"a quarter each way at the least", true, {20, 10, 8, 16}, {true, 160, 120, 8, 16, 20, 8, 9}},
+    {"too small even for that: symbols", true, {19, 10, 8, 16}, {false, 0, 0, 0, 0, 19, 7, 8}},
+    {"cell size unknown: symbols", true, {80, 25, 0, 0}, {false, 0, 0, 0, 0, 64, 24, 25}},
+    {"cells of a huge size", true, {65535, 65535, 65535, 65535}, {true, 640, 480, 65535, 65535, 1, 1, 2}},
+    {"symbols in 80x25", false, {80, 25, 8, 16}, {false, 0, 0, 0, 0, 64, 24, 25}},
+    {"symbols in 160x50", false, {160, 50, 0, 0}, {false, 0, 0, 0, 0, 131, 49, 50}},
+    {"symbols in a wide, low terminal", false, {200, 20, 0, 0}, {false, 0, 0, 0, 0, 51, 19, 20}},
+    {"symbols in a narrow, tall terminal", false, {40, 60, 0, 0}, {false, 0, 0, 0, 0, 40, 15, 16}},
     // One pixel a symbol's part (two across a cell) at the most: 320 columns.
-    {"symbols in 330x130: as many cells as pixels", false, {330, 130, 0, 0}, {false, 1, 0, 0, 0, 0, 320, 120, 121}},
+    {"symbols in 330x130: as many cells as pixels", false, {330, 130, 0, 0}, {false, 0, 0, 0, 0, 320, 120, 121}},
     {"symbols in a terminal that claims 20000x20000", false, {20000, 20000, 0, 0},
-     {false, 1, 0, 0, 0, 0, 320, 120, 121}},
-    {"a pixel mode in 65535x65535 of unknown cells", true, {65535, 65535, 0, 0}, {false, 1, 0, 0, 0, 0, 320, 120, 121}},
-    {"symbols in 65535 columns of two rows", false, {65535, 2, 0, 0}, {false, 1, 0, 0, 0, 0, 3, 1, 2}},
+     {false, 0, 0, 0, 0, 320, 120, 121}},
+    {"a pixel mode in 65535x65535 of unknown cells", true, {65535, 65535, 0, 0}, {false, 0, 0, 0, 0, 320, 120, 121}},
+    {"symbols in 65535 columns of two rows", false, {65535, 2, 0, 0}, {false, 0, 0, 0, 0, 3, 1, 2}},
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
@@ -169,7 +174,7 @@ class LayoutTable : public testing::TestWithParam<LayoutCase> {};
 TEST_P(LayoutTable, Arranges) {
   const LayoutCase& c = GetParam();
   const Layout got = Arrange(c.pixels, c.size);
-  EXPECT_EQ(got, c.expected) << (got.pixels ? "pixels" : "symbols") << " scale " << got.scale << " " << got.width
+  EXPECT_EQ(got, c.expected) << (got.pixels ? "pixels" : "symbols") << " " << got.width
                              << "x" << got.height << " in " << got.columns << "x" << got.rows << ", console row "
                              << got.consoleRow;
   // Never on the last row, never wider than the terminal.

@@ -14,6 +14,7 @@
 #include "platform/raster/Draw.h"
 #include "platform/raster/Framebuffer.h"
 #include "platform/termdisplay/Layout.h"
+#include "platform/termdisplay/Shrink.h"
 #include "platform/termdisplay/Symbols.h"
 
 namespace platform::termdisplay {
@@ -454,14 +455,13 @@ TEST_P(PixelPatch, CoversTheStepInWholeCellsAndNoMore) {
   EXPECT_EQ(patch.y0 % layout.cellHeight, 0);
   EXPECT_TRUE((patch.x1 + 1) % layout.cellWidth == 0 || patch.x1 == layout.width - 1);
   EXPECT_TRUE((patch.y1 + 1) % layout.cellHeight == 0 || patch.y1 == layout.height - 1);
-  // Every shown pixel that changed is in it; it reaches less than a cell beyond them.
+  // Every shown pixel that stands for a changed one is in it; it reaches less than a
+  // cell beyond them.
   raster::Rect shownChanged;
-  for (int y = 0; y < layout.height; ++y)
-    for (int x = 0; x < layout.width; ++x)
-      if (fb.At(x * layout.scale, y * layout.scale) == 9 && changed.x0 <= x * layout.scale &&
-          x * layout.scale <= changed.x1 && changed.y0 <= y * layout.scale && y * layout.scale <= changed.y1 &&
-          std::hypot(x * layout.scale - 300, y * layout.scale - 240) < 179)
-        shownChanged.Add(x, y);
+  for (int y = changed.y0; y <= changed.y1; ++y)
+    for (int x = changed.x0; x <= changed.x1; ++x)
+      if (fb.At(x, y) == 9 && std::hypot(x - 300, y - 240) < 179)
+        shownChanged.Add(BlockOf(x, layout.width, raster::Width), BlockOf(y, layout.height, raster::Height));
   ASSERT_FALSE(shownChanged.Empty());
   EXPECT_LE(patch.x0, shownChanged.x0);
   EXPECT_LE(patch.y0, shownChanged.y0);
@@ -475,7 +475,7 @@ TEST_P(PixelPatch, CoversTheStepInWholeCellsAndNoMore) {
 
 const PatchCase PatchCases[] = {
     {"WholePicture", {120, 45, 6, 13}},
-    {"EverySecondPixel", {80, 24, 8, 16}},
+    {"Shrunk", {80, 24, 8, 16}},
 };
 
 std::string PatchName(const testing::TestParamInfo<PatchCase>& param) { return param.param.name; }

@@ -18,6 +18,7 @@
 #include "platform/termdisplay/Kitty.h"
 #include "platform/termdisplay/Sixel.h"
 #include "CaseName.h"
+#include "Base64.h"
 #include "Inflate.h"
 
 using namespace platform::termdisplay;
@@ -169,32 +170,6 @@ std::vector<Command> ParseCommands(const std::string& text, std::string& outside
     at = end + 2;
   }
   return commands;
-}
-
-std::vector<std::uint8_t> DecodeBase64(const std::string& text) {
-  std::vector<std::uint8_t> out;
-  std::uint32_t group = 0;
-  int bits = 0;
-  for (char c : text) {
-    int value;
-    if (c >= 'A' && c <= 'Z') value = c - 'A';
-    else if (c >= 'a' && c <= 'z') value = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') value = c - '0' + 52;
-    else if (c == '+') value = 62;
-    else if (c == '/') value = 63;
-    else if (c == '=') break;
-    else {
-      ADD_FAILURE() << "not base64: " << static_cast<int>(c);
-      return {};
-    }
-    group = group << 6 | static_cast<std::uint32_t>(value);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<std::uint8_t>(group >> bits));
-    }
-  }
-  return out;
 }
 
 // Pixels that compress badly, so the data takes several chunks.

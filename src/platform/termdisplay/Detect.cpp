@@ -84,7 +84,9 @@ Choice Configure(const Environment& environment) {
   choice.frameEdits = environment.kittyItself;
   // The console's font has no room for the sextants; xterm draws with fonts, and its
   // usual ones lack them. Other terminals of today draw them themselves.
-  choice.blocks = environment.linuxConsole || environment.xterm ? Blocks::Quarters : Blocks::Sextants;
+  choice.blocks = !environment.utf8                                ? Blocks::None
+                  : environment.linuxConsole || environment.xterm ? Blocks::Quarters
+                                                                  : Blocks::Sextants;
   return choice;
 }
 

@@ -13,8 +13,9 @@ namespace platform::termdisplay {
 enum class Colors { True, Indexed256, Indexed16 };
 
 // The block symbols the symbols mode draws with: quarters (2 × 2 a cell, which every
-// font with block elements has), or sextants (2 × 3) as well.
-enum class Blocks { Quarters, Sextants };
+// font with block elements has), or sextants (2 × 3) as well; or none at all, where
+// the locale's character set is not UTF-8: each cell a blank in one colour.
+enum class Blocks { Quarters, Sextants, None };
 
 // What the environment (TERM, COLORTERM, the terminal database) says.
 struct Environment {
@@ -28,6 +29,7 @@ struct Environment {
   bool multiplexer = false;
   bool linuxConsole = false;  // TERM=linux
   bool xterm = false;         // XTERM_VERSION set: xterm, whose usual fonts lack the sextants
+  bool utf8 = true;           // the locale's character set (LC_ALL, LC_CTYPE, LANG) is UTF-8
 };
 
 // True when TERM names a multiplexer's own terminal type (screen*, tmux*).
@@ -62,7 +64,8 @@ struct Choice {
   bool operator==(const Choice&) const = default;
 };
 
-// The choice for this terminal: its colours, and whether kitty takes frame edits.
+// The choice for this terminal: its colours, whether kitty takes frame edits, and the
+// symbols: none outside ASCII unless the locale is UTF-8.
 Choice Configure(const Environment& environment);
 
 // Whether the terminal takes each mode. A terminal that answered the device attributes

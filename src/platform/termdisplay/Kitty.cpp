@@ -6,6 +6,8 @@
 
 #include "platform/codec/Zlib.h"
 #include "platform/raster/Rgb.h"
+#include "platform/termdisplay/CellTexts.h"
+#include "platform/termdisplay/Shrink.h"
 
 namespace platform::termdisplay {
 namespace {
@@ -41,20 +43,24 @@ constexpr int WholeFramesASecond = 6;
 
 class KittyEncoder final : public Encoder {
  public:
-  explicit KittyEncoder(const Choice& choice) : frameEdits_(choice.frameEdits) {}
+  explicit KittyEncoder(const Choice& choice) : frameEdits_(choice.frameEdits), texts_(choice.colors) {}
 
-  void Draw(std::string& out, const std::uint8_t* frame, const raster::Rect& area, bool whole,
+  void Draw(std::string& out, const std::uint8_t* frame, const raster::Rect& changed, bool whole,
             const Layout& layout) override {
+    // Below 1:1 the texts go as characters, over the picture (drawn under the text).
+    raster::Rect area = changed;
+    frame = texts_.Before(out, frame, area, whole, layout);
+    const raster::Rect shown = Shown(area, layout);
+    if (shown.Empty()) return;
     if (whole || !frameEdits_) {
       const raster::Rect all{0, 0, layout.width - 1, layout.height - 1};
       out += "\x1b[H";
       AppendKittyTransmit(out, ImageId, Rgb(frame, all, layout), layout.width, layout.height);
-      return;
+    } else {
+      AppendKittyFrameEdit(out, ImageId, shown.x0, shown.y0, Rgb(frame, shown, layout), shown.x1 - shown.x0 + 1,
+                           shown.y1 - shown.y0 + 1);
     }
-    const raster::Rect shown = Shown(area, layout);
-    if (shown.Empty()) return;
-    AppendKittyFrameEdit(out, ImageId, shown.x0, shown.y0, Rgb(frame, shown, layout), shown.x1 - shown.x0 + 1,
-                         shown.y1 - shown.y0 + 1);
+    texts_.After(out, shown, layout);
   }
 
   int FramesPerSecond() const override { return frameEdits_ ? Encoder::FramesPerSecond() : WholeFramesASecond; }
@@ -62,18 +68,16 @@ class KittyEncoder final : public Encoder {
  private:
   // The shown pixels of `shown` as RGB, row by row.
   const std::uint8_t* Rgb(const std::uint8_t* frame, const raster::Rect& shown, const Layout& layout) {
-    const int w = shown.x1 - shown.x0 + 1, h = shown.y1 - shown.y0 + 1;
-    rgb_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
+    ShrinkInto(frame, layout.width, layout.height, shown, indices_);
+    rgb_.resize(indices_.size() * 3);
     std::uint8_t* out = rgb_.data();
-    for (int y = shown.y0; y <= shown.y1; ++y) {
-      const std::uint8_t* row = frame + static_cast<std::size_t>(y * layout.scale) * raster::Width;
-      for (int x = shown.x0; x <= shown.x1; ++x) out = raster::PutRgb(out, row[x * layout.scale]);
-    }
+    for (const std::uint8_t index : indices_) out = raster::PutRgb(out, index);
     return rgb_.data();
   }
 
   bool frameEdits_;
-  std::vector<std::uint8_t> rgb_;
+  CellTexts texts_;
+  std::vector<std::uint8_t> indices_, rgb_;
 };
 
 }  // namespace
@@ -84,7 +88,7 @@ const TerminalMode KittyMode{
 std::unique_ptr<Display> OpenKitty(bool named) { return OpenMode(KittyMode, named); }
 
 void AppendKittyTransmit(std::string& out, std::uint32_t id, const std::uint8_t* rgb, int width, int height) {
-  const std::string first = "a=T,i=" + std::to_string(id) + ",f=24," + Size(width, height) + "o=z,C=1,q=2,";
+  const std::string first = "a=T,i=" + std::to_string(id) + ",f=24," + Size(width, height) + "o=z,C=1,z=-1,q=2,";
   // A following chunk says only that it is quiet and whether more follow.
   AppendChunked(out, first, "q=2,", rgb, width, height);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/raster/Framebuffer.h"
+#include "platform/termdisplay/Shrink.h"
 
 namespace platform::termdisplay {
 namespace {
@@ -28,35 +29,48 @@ Layout Symbols(const TerminalSize& size) {
 
 Layout Arrange(bool pixels, const TerminalSize& size) {
   if (!pixels || size.cellWidth <= 0 || size.cellHeight <= 0) return Symbols(size);
-  const int usableRows = size.rows - 1;
-  for (int scale = 1; scale <= MaxScale; ++scale) {
-    const int width = CeilDiv(raster::Width, scale);
-    const int height = CeilDiv(raster::Height, scale);
-    const int columns = CeilDiv(width, size.cellWidth);
-    const int rows = CeilDiv(height, size.cellHeight);
-    if (columns > size.columns || rows > usableRows) continue;
-    Layout layout;
-    layout.pixels = true;
-    layout.scale = scale;
-    layout.width = width;
-    layout.height = height;
-    layout.cellWidth = size.cellWidth;
-    layout.cellHeight = size.cellHeight;
-    layout.columns = columns;
-    layout.rows = rows;
-    layout.consoleRow = rows + 1;
-    return layout;
+  // The room above the last row, no more than the picture's own size.
+  const auto room = [](int cells, int cellSize, int most) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{cells} * cellSize, 0, most));
+  };
+  const int roomWidth = room(size.columns, size.cellWidth, raster::Width);
+  const int roomHeight = room(size.rows - 1, size.cellHeight, raster::Height);
+  Layout layout;
+  // The picture's shape, 4 : 3, at the largest size either way allows.
+  if (roomWidth * raster::Height >= roomHeight * raster::Width) {
+    layout.height = roomHeight;
+    layout.width = roomHeight * raster::Width / raster::Height;
+  } else {
+    layout.width = roomWidth;
+    layout.height = roomWidth * raster::Height / raster::Width;
   }
-  return Symbols(size);
+  if (layout.width < MinShownWidth || layout.height < MinShownHeight) return Symbols(size);
+  layout.pixels = true;
+  layout.cellWidth = size.cellWidth;
+  layout.cellHeight = size.cellHeight;
+  layout.columns = CeilDiv(layout.width, size.cellWidth);
+  layout.rows = CeilDiv(layout.height, size.cellHeight);
+  layout.consoleRow = layout.rows + 1;
+  return layout;
 }
 
 raster::Rect Shown(const raster::Rect& changed, const Layout& layout) {
   if (changed.Empty()) return {};
-  const int s = layout.scale;
-  raster::Rect shown{(changed.x0 + s - 1) / s, (changed.y0 + s - 1) / s, changed.x1 / s, changed.y1 / s};
-  shown.x1 = std::min(shown.x1, layout.width - 1);
-  shown.y1 = std::min(shown.y1, layout.height - 1);
-  return shown;
+  const raster::Rect clipped{std::max(changed.x0, 0), std::max(changed.y0, 0), std::min(changed.x1, raster::Width - 1),
+                             std::min(changed.y1, raster::Height - 1)};
+  if (clipped.Empty()) return {};
+  return {BlockOf(clipped.x0, layout.width, raster::Width), BlockOf(clipped.y0, layout.height, raster::Height),
+          BlockOf(clipped.x1, layout.width, raster::Width), BlockOf(clipped.y1, layout.height, raster::Height)};
+}
+
+raster::Rect Source(const raster::Rect& shown, const Layout& layout) {
+  if (shown.Empty()) return {};
+  const raster::Rect clipped{std::max(shown.x0, 0), std::max(shown.y0, 0), std::min(shown.x1, layout.width - 1),
+                             std::min(shown.y1, layout.height - 1)};
+  if (clipped.Empty()) return {};
+  return {BlockStart(clipped.x0, layout.width, raster::Width), BlockStart(clipped.y0, layout.height, raster::Height),
+          BlockStart(clipped.x1 + 1, layout.width, raster::Width) - 1,
+          BlockStart(clipped.y1 + 1, layout.height, raster::Height) - 1};
 }
 
 raster::Rect RoundToCells(const raster::Rect& shown, const Layout& layout) {
@@ -66,7 +80,13 @@ raster::Rect RoundToCells(const raster::Rect& shown, const Layout& layout) {
           std::min((shown.y1 / h + 1) * h, layout.height) - 1};
 }
 
-std::vector<PlacedText> PlaceTexts(const std::vector<PictureText>& texts, int columns, int rows) {
+TextCells TextCellsOf(const Layout& layout) {
+  if (!layout.pixels) return {layout.columns, layout.rows, layout.columns, layout.rows};
+  return {layout.columns, layout.rows, layout.width, layout.height, layout.cellWidth, layout.cellHeight};
+}
+
+std::vector<PlacedText> PlaceTexts(const std::vector<PictureText>& texts, const TextCells& cells) {
+  const int columns = cells.columns, rows = cells.rows;
   struct Candidate {
     int x, y;
     const PictureText* text;
@@ -89,10 +109,12 @@ std::vector<PlacedText> PlaceTexts(const std::vector<PictureText>& texts, int co
   std::vector<int> placedY;
   for (const Candidate& c : candidates) {
     // The column edge nearest x, the row holding the middle of the 8 pixel rows.
-    const std::int64_t column = (2 * std::int64_t{c.x} * columns + raster::Width) / (2 * raster::Width);
+    const std::int64_t across = std::int64_t{raster::Width} * cells.cellWidth;
+    const std::int64_t column = (2 * std::int64_t{c.x} * cells.width + across) / (2 * across);
     if (c.x < 0 || column >= columns) continue;
     const std::int64_t middle = std::int64_t{c.y} + 4;
-    const int wanted = static_cast<int>(std::clamp<std::int64_t>(middle * rows / raster::Height, 0, rows - 1));
+    const std::int64_t down = std::int64_t{raster::Height} * cells.cellHeight;
+    const int wanted = static_cast<int>(std::clamp<std::int64_t>(middle * cells.height / down, 0, rows - 1));
     const int first = static_cast<int>(column);
     const int length = static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(c.length), columns - column));
     auto near = [&](const PlacedText& p) {

@@ -18,9 +18,8 @@ struct TerminalSize {
 
 struct Layout {
   bool pixels = false;  // in the terminal's pixels; else one symbol a cell
-  // Pixel modes: every scale-th pixel of the 640 × 480 picture is shown, at the
-  // terminal's own pixel size; width × height is what is shown.
-  int scale = 1;
+  // Pixel modes: the 640 × 480 picture is shown as width × height of the terminal's
+  // pixels, shrunk (Shrink.h) where that is less.
   int width = 0, height = 0;
   int cellWidth = 0, cellHeight = 0;
   // The cells the picture covers (symbols: one symbol a cell).
@@ -34,19 +33,26 @@ struct Layout {
 // detail across.
 constexpr int SymbolPartsAcross = 2;
 
-// The largest whole factor a pixel mode shrinks the picture by before it gives way to
-// symbols.
-constexpr int MaxScale = 4;
+// The smallest a pixel mode shrinks the picture to before it gives way to symbols: a
+// quarter of its size each way.
+constexpr int MinShownWidth = raster::Width / 4, MinShownHeight = raster::Height / 4;
 
-// Lays the picture out: in pixels (`pixels`) at the smallest whole factor that fits
-// (or in symbols when none does, or the cell size is unknown); in symbols as large as
-// fits in columns × (rows - 1), a cell taken as twice as high as wide, and never more
-// than 640 / SymbolPartsAcross columns: one pixel a symbol's part.
+// Lays the picture out: in pixels (`pixels`), as large as fits above the last row up
+// to 1:1, keeping its shape (or in symbols when that would be less than the smallest,
+// or the cell size is unknown); in symbols as large as fits in columns × (rows - 1), a
+// cell taken as twice as high as wide, and never more than 640 / SymbolPartsAcross
+// columns: one pixel a symbol's part.
 Layout Arrange(bool pixels, const TerminalSize& size);
 
-// Pixel modes: the shown pixels (every scale-th of the picture's) that stand for
-// pixels of `changed`; empty when none does.
+// Pixel modes: whether the picture is shown below 1:1, its texts then as characters.
+inline bool Shrunk(const Layout& layout) { return layout.pixels && layout.width < raster::Width; }
+
+// Pixel modes: the shown pixels that stand for pixels of `changed`; empty when none
+// does.
 raster::Rect Shown(const raster::Rect& changed, const Layout& layout);
+
+// Pixel modes: the picture's pixels that the shown pixels of `shown` stand for.
+raster::Rect Source(const raster::Rect& shown, const Layout& layout);
 
 // Pixel modes: `shown` rounded out to whole cells (a sixel starts at a cell's corner),
 // clipped to the shown picture.
@@ -70,13 +76,31 @@ struct PlacedText {
   bool operator==(const PlacedText&) const = default;
 };
 
-// Lays the texts on the `columns` × `rows` cells that show the whole picture, blanks
-// (and characters that no longer stand) at either end left off: each text's first
-// character in the column whose left edge is nearest its own, on the row that holds
-// its middle. A text that would share a row with one above it that it overlaps or
-// touches goes to the next free row below, so that lines keep their order; one wider
-// than the picture's columns is cut at its right edge; one with no room left is left
-// out. In the order of the texts' rows.
-std::vector<PlacedText> PlaceTexts(const std::vector<PictureText>& texts, int columns, int rows);
+// The cells the texts go on: the `columns` × `rows` that the picture covers, its 640 ×
+// 480 pixels spread over width / cellWidth of the columns and height / cellHeight of
+// the rows (the symbols: width = columns, one unit a cell; the pixel modes: in the
+// terminal's pixels).
+struct TextCells {
+  int columns = 0, rows = 0;
+  int width = 0, height = 0;
+  int cellWidth = 1, cellHeight = 1;
+};
+
+// The cells the texts of a picture laid out as `layout` go on.
+TextCells TextCellsOf(const Layout& layout);
+
+// Lays the texts on the cells, blanks (and characters that no longer stand) at either
+// end left off: each text's first character in the column whose left edge is nearest
+// its own, on the row that holds its middle. A text that would share a row with one
+// above it that it overlaps or touches goes to the next free row below, so that lines
+// keep their order; one wider than the picture's columns is cut at its right edge; one
+// with no room left is left out. In the order of the texts' rows.
+std::vector<PlacedText> PlaceTexts(const std::vector<PictureText>& texts, const TextCells& cells);
+
+// The same on the `columns` × `rows` cells of the symbols, which show the whole
+// picture.
+inline std::vector<PlacedText> PlaceTexts(const std::vector<PictureText>& texts, int columns, int rows) {
+  return PlaceTexts(texts, TextCells{columns, rows, columns, rows});
+}
 
 }  // namespace platform::termdisplay

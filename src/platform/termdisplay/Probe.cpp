@@ -1,6 +1,8 @@
 #include "platform/termdisplay/Probe.h"
 
 #include <chafa.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -24,6 +26,18 @@ winsize DriverSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) size = {};
   return size;
+}
+
+// The character set of the locale the environment names for LC_CTYPE, as
+// setlocale(LC_CTYPE, "") would make it, without changing the program's own (C) locale.
+// A locale that is not installed is the C locale, in ASCII.
+bool LocaleIsUtf8() {
+  const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) return false;
+  const std::string_view codeset = nl_langinfo_l(CODESET, locale);
+  const bool utf8 = codeset == "UTF-8";
+  freelocale(locale);
+  return utf8;
 }
 
 // GLib (under libchafa) reports through its log; nothing of it may reach the terminal.
@@ -54,6 +68,7 @@ Environment ReadEnvironment() {
   environment.multiplexer = !Variable("TMUX").empty() || !Variable("STY").empty() || MultiplexerTerm(Variable("TERM"));
   environment.linuxConsole = Variable("TERM") == "linux";
   environment.xterm = !Variable("XTERM_VERSION").empty();
+  environment.utf8 = LocaleIsUtf8();
   return environment;
 }
 

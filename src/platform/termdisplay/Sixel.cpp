@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/raster/Rgb.h"
+#include "platform/termdisplay/CellTexts.h"
+#include "platform/termdisplay/Shrink.h"
 
 namespace platform::termdisplay {
 namespace {
@@ -65,38 +67,40 @@ namespace {
 
 class SixelEncoder final : public Encoder {
  public:
-  void Draw(std::string& out, const std::uint8_t* frame, const raster::Rect& area, bool /*whole*/,
+  explicit SixelEncoder(const Choice& choice) : texts_(choice.colors) {}
+
+  void Draw(std::string& out, const std::uint8_t* frame, const raster::Rect& changed, bool whole,
             const Layout& layout) override {
+    // Below 1:1 the texts go as characters, over the picture drawn under them.
+    raster::Rect area = changed;
+    frame = texts_.Before(out, frame, area, whole, layout);
     const raster::Rect patch = RoundToCells(Shown(area, layout), layout);
     if (patch.Empty()) return;
     const int column0 = patch.x0 / layout.cellWidth, row0 = patch.y0 / layout.cellHeight;
     const int w = patch.x1 - patch.x0 + 1, h = patch.y1 - patch.y0 + 1;
     const std::uint8_t* pixels = nullptr;
     int stride = raster::Width;
-    if (layout.scale == 1) {
+    if (!Shrunk(layout)) {
       pixels = frame + static_cast<std::size_t>(patch.y0) * raster::Width + patch.x0;
     } else {
-      scaled_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-          scaled_[static_cast<std::size_t>(y * w + x)] =
-              frame[static_cast<std::size_t>((patch.y0 + y) * layout.scale) * raster::Width +
-                    static_cast<std::size_t>((patch.x0 + x) * layout.scale)];
-      pixels = scaled_.data();
+      ShrinkInto(frame, layout.width, layout.height, patch, shrunk_);
+      pixels = shrunk_.data();
       stride = w;
     }
     out += "\x1b[" + std::to_string(row0 + 1) + ';' + std::to_string(column0 + 1) + 'H';
     AppendSixel(out, pixels, w, h, stride);
+    texts_.After(out, patch, layout);
   }
 
  private:
-  std::vector<std::uint8_t> scaled_;  // every scale-th pixel of the patch
+  CellTexts texts_;
+  std::vector<std::uint8_t> shrunk_;  // the patch's shown pixels
 };
 
 }  // namespace
 
 const TerminalMode SixelMode{
-    true, TakesSixels, [](const Choice&) -> std::unique_ptr<Encoder> { return std::make_unique<SixelEncoder>(); }};
+    true, TakesSixels, [](const Choice& choice) -> std::unique_ptr<Encoder> { return std::make_unique<SixelEncoder>(choice); }};
 
 std::unique_ptr<Display> OpenSixel(bool named) { return OpenMode(SixelMode, named); }
 

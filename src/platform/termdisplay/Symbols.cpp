@@ -10,6 +10,9 @@
 #include "platform/Screen.h"
 #include "platform/raster/Rgb.h"
 #include "platform/raster/TextLog.h"
+#include "platform/termdisplay/CellTexts.h"
+#include "platform/termdisplay/Shrink.h"
+#include "platform/termdisplay/TerminalColors.h"
 
 namespace platform::termdisplay {
 namespace {
@@ -62,27 +65,6 @@ std::uint32_t Inverse(std::uint32_t symbol) {
   return 0;
 }
 
-// The PC colours as the terminal's own 16 (ANSI order: red before blue).
-constexpr std::array<std::uint8_t, 16> AnsiOf{0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
-// The nearest of the 240 colours of the 256-colour palette that do not depend on the
-// terminal's settings: the 6 × 6 × 6 cube (16 to 231) and the grey ramp (232 to 255).
-std::int32_t Nearest240(raster::Rgb rgb) {
-  static constexpr std::array<int, 6> levels{0, 95, 135, 175, 215, 255};
-  const int r = rgb.r, g = rgb.g, b = rgb.b;
-  int best = 16, bestDistance = 1 << 30;
-  auto consider = [&](int index, int cr, int cg, int cb) {
-    const int d = (r - cr) * (r - cr) + (g - cg) * (g - cg) + (b - cb) * (b - cb);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = index;
-    }
-  };
-  for (std::size_t i = 0; i < 216; ++i) consider(16 + static_cast<int>(i), levels[i / 36], levels[i / 6 % 6], levels[i % 6]);
-  for (int i = 0; i < 24; ++i) consider(232 + i, 8 + 10 * i, 8 + 10 * i, 8 + 10 * i);
-  return best;
-}
-
 void AppendUtf8(std::string& out, std::uint32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -99,19 +81,6 @@ void AppendUtf8(std::string& out, std::uint32_t c) {
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
-}
-
-std::string ColorCode(Colors colors, bool background, std::int32_t color) {
-  switch (colors) {
-    case Colors::True:
-      return (background ? "48;2;" : "38;2;") + std::to_string(color >> 16 & 255) + ';' +
-             std::to_string(color >> 8 & 255) + ';' + std::to_string(color & 255);
-    case Colors::Indexed256:
-      return (background ? "48;5;" : "38;5;") + std::to_string(color);
-    case Colors::Indexed16:
-      return std::to_string((color < 8 ? (background ? 40 : 30) : (background ? 100 : 90)) + color % 8);
-  }
-  return {};
 }
 
 }  // namespace
@@ -154,6 +123,7 @@ struct SymbolGrid::Chafa {
 
 SymbolGrid::SymbolGrid(int columns, int rows, Colors colors, Blocks blocks)
     : columns_(columns), rows_(rows), colors_(colors), down_(blocks == Blocks::Sextants ? 3 : 2),
+      blanks_(blocks == Blocks::None),
       cells_(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows)), symbols_(cells_), texts_(cells_),
       chafa_(std::make_unique<Chafa>(colors, blocks)) {
   const int across = columns * 2, down = rows * down_;
@@ -182,23 +152,16 @@ std::uint8_t SymbolGrid::Strongest(const std::uint8_t* frame, int px, int py) co
   std::array<int, 16> count{};
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) ++count[frame[y * raster::Width + x] & 15];
-  // The most frequent colour that is not black; black only where nothing else is.
-  std::uint8_t best = 0;
-  int bestCount = 0;
-  for (std::uint8_t c = 1; c < 16; ++c) {
-    if (count[c] > 0 && count[c] >= bestCount) {
-      best = c;
-      bestCount = count[c];
-    }
-  }
-  return best;
+  return StrongestOf(count);
 }
 
-std::int32_t SymbolGrid::Color(std::uint8_t index) const {
-  return colors_ == Colors::True         ? static_cast<std::int32_t>(raster::Palette[index & 15])
-         : colors_ == Colors::Indexed256 ? Nearest240(raster::RgbOf(index))
-                                         : AnsiOf[index & 15];
+std::uint8_t SymbolGrid::StrongestPart(std::uint32_t parts, int count) {
+  std::array<int, 16> seen{};
+  for (int p = 0; p < count; ++p) ++seen[(parts >> (4 * p)) & 15];
+  return StrongestOf(seen);
 }
+
+std::int32_t SymbolGrid::Color(std::uint8_t index) const { return TerminalColor(colors_, index); }
 
 Cell SymbolGrid::Render(std::uint32_t parts) {
   const auto known = looks_.find(parts);
@@ -208,10 +171,10 @@ Cell SymbolGrid::Render(std::uint32_t parts) {
   const int count = 2 * down_;
   bool plain = true;
   for (int p = 1; p < count; ++p) plain = plain && ((parts >> (4 * p)) & 15) == first;
-  if (plain) {
-    // One colour: a space on it.
+  if (plain || blanks_) {
+    // One colour: a space on it. Without symbols, the parts' strongest colour.
     cell.symbol = Space;
-    cell.background = Color(static_cast<std::uint8_t>(first));
+    cell.background = Color(plain ? static_cast<std::uint8_t>(first) : StrongestPart(parts, count));
   } else {
     // The parts as chafa sees a cell: quarters of 4 × 4 pixels, or sixths of 4 pixels
     // across and 3, 2 and 3 down, as its sextant symbols are drawn.
@@ -505,26 +468,6 @@ class SymbolsEncoder final : public Encoder {
   void ForgetColors() override { pen_ = {}; }
 
  private:
-  static int GlyphX(int x, std::size_t i) { return x + 8 * static_cast<int>(i); }
-
-  // The texts of the graphics service that stand in `frame`.
-  static std::vector<PictureText> StandingTexts(const std::uint8_t* frame) {
-    std::vector<PictureText> standing;
-    for (const raster::TextRun& run : screen::Texts().Runs()) {
-      PictureText text{run.x, run.y, run.color, run.text};
-      bool seen = false;
-      for (std::size_t i = 0; i < text.text.size(); ++i) {
-        if (!raster::GlyphStands(frame, GlyphX(run.x, i), run.y, run.text[i], run.color)) {
-          text.text[i] = '\0';
-        } else if (run.text[i] > ' ' && run.text[i] < 0x7F) {
-          seen = true;
-        }
-      }
-      if (seen) standing.push_back(std::move(text));
-    }
-    return standing;
-  }
-
   Colors colors_;
   Blocks blocks_;
   std::unique_ptr<SymbolGrid> grid_;
@@ -545,7 +488,7 @@ const TerminalMode SymbolsMode{false, Always, MakeEncoder};
 
 const TerminalMode QuartersMode{false, Always, [](const Choice& choice) {
                                   Choice quarters = choice;
-                                  quarters.blocks = Blocks::Quarters;
+                                  if (quarters.blocks != Blocks::None) quarters.blocks = Blocks::Quarters;
                                   return MakeEncoder(quarters);
                                 }};
 

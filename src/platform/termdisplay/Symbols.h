@@ -2,7 +2,8 @@
 // The terminal display's symbols mode, which every terminal takes, and where a pixel
 // mode's picture does not fit: the picture as a grid of Unicode block symbols in
 // colour, rendered by libchafa. A cell is split into 2 × 2 quarters, or 2 × 3 sixths
-// where the terminal draws the sextant symbols. Each part first takes the strongest
+// where the terminal draws the sextant symbols; where the locale is not UTF-8 a cell
+// is a blank in the strongest colour of its quarters, and nothing outside ASCII goes. Each part first takes the strongest
 // colour of its part of the picture (the most frequent one that is not black), so that
 // the scope's one-pixel lines survive the shrinking in their exact colours; then chafa
 // picks the cell's symbol and its two colours. A cell's look depends on its parts
@@ -76,12 +77,14 @@ class SymbolGrid {
   struct Chafa;
 
   std::uint8_t Strongest(const std::uint8_t* frame, int px, int py) const;
+  static std::uint8_t StrongestPart(std::uint32_t parts, int count);
   Cell Render(std::uint32_t parts);
   std::int32_t Color(std::uint8_t index) const;
 
   int columns_, rows_;
   Colors colors_;
   int down_;                                 // parts a cell, top to bottom: 2 or 3
+  bool blanks_;                              // no symbols: each cell a blank in one colour
   std::vector<Cell> cells_;                  // what each cell shows
   std::vector<Cell> symbols_;                // the symbol each cell last rendered to
   std::vector<Cell> texts_;                  // a text's character over the cell, or symbol 0
