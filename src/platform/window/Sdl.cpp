@@ -51,7 +51,7 @@ void SilenceAlsa() {
 
 QuietStderr::QuietStderr() {
   std::fflush(stderr);
-  saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   if (saved_ < 0) return;
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null < 0) {
