@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -31,7 +32,7 @@ struct Event {
 };
 
 // What the program thread and the audio callback share. The program thread only
-// queues events; everything after the queue belongs to the callback.
+// queues events and sets flags; everything after the queue belongs to the callback.
 class Speaker {
  public:
   explicit Speaker(int sampleRate) : synth_(sampleRate), clock_(sampleRate) {
@@ -52,11 +53,27 @@ class Speaker {
     clock_ = StreamClock(sampleRate);
   }
 
-  // Called while the device is closed or paused.
-  void Restart() { clock_.Restart(); }
-
   // The audio callback reads it on its own thread.
   void SetSuspended(bool suspended) { suspended_.store(suspended, std::memory_order_release); }
+
+  // At rest the callback holds its thread (and the device's) until woken: nothing
+  // wakes while nothing sounds. Waking lets it go at once.
+  void SetResting(bool resting) {
+    {
+      std::lock_guard lock(mutex_);
+      resting_ = resting;
+    }
+    if (!resting) woken_.notify_one();
+  }
+
+  // From now on the callback never holds its thread: the device can be closed.
+  void Release() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    woken_.notify_one();
+  }
 
   static void SDLCALL Callback(void* self, Uint8* stream, int bytes) {
     static_cast<Speaker*>(self)->Fill(reinterpret_cast<std::int16_t*>(stream),
@@ -65,26 +82,38 @@ class Speaker {
 
  private:
   void Fill(std::int16_t* out, std::size_t count) {
-    if (suspended_.load(std::memory_order_acquire)) {
+    bool suspended = false;
+    {
+      std::unique_lock lock(mutex_);
+      if (resting_ && !released_) {
+        woken_.wait(lock, [this] { return !resting_ || released_; });
+        // The stream stood still while wall time went on.
+        clock_.Restart();
+      }
+      suspended = suspended_.load(std::memory_order_acquire);
+      if (!suspended) {
+        taken_.assign(queue_.begin(), queue_.end());
+        queue_.clear();
+      }
+    }
+    if (suspended) {
       // The stream stands still: the tone resumes where it was, and the clock
       // anchors afresh on resuming.
       std::fill(out, out + count, std::int16_t{0});
       clock_.Restart();
       return;
     }
-    const std::int64_t now = MonotonicNs();
-    {
-      std::lock_guard lock(mutex_);
-      taken_.assign(queue_.begin(), queue_.end());
-      queue_.clear();
-    }
-    clock_.Tick(synth_.Position(), count, now);
+    clock_.Tick(synth_.Position(), count, MonotonicNs());
     for (const Event& event : taken_) synth_.Schedule(clock_.PositionOf(event.atNs), event.hertz);
+    taken_.clear();
     synth_.Render(out, count);
   }
 
   std::mutex mutex_;
+  std::condition_variable woken_;
   std::deque<Event> queue_;
+  bool resting_ = false;
+  bool released_ = false;
   std::atomic<bool> suspended_{false};
   static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -92,13 +121,6 @@ class Speaker {
   StreamClock clock_;
   std::vector<Event> taken_;
 };
-
-SDL_AudioDeviceID device = 0;
-std::unique_ptr<Speaker> speaker;
-
-}  // namespace
-
-namespace {
 
 // Opens the device for `on`, paused, and sets its rate; 0 when there is none.
 SDL_AudioDeviceID OpenDevice(Speaker& on) {
@@ -120,21 +142,20 @@ SDL_AudioDeviceID OpenDevice(Speaker& on) {
   return opened;
 }
 
-void CloseDevice() {
-  if (device == 0) return;
-  {
-    sdl::QuietStderr quiet;
-    SDL_CloseAudioDevice(device);  // waits for the callback to finish
-  }
-  device = 0;
+void CloseDevice(SDL_AudioDeviceID device) {
+  sdl::QuietStderr quiet;
+  SDL_CloseAudioDevice(device);  // waits for the callback to finish
 }
+
+SDL_AudioDeviceID device = 0;
+std::shared_ptr<Speaker> speaker;
 
 }  // namespace
 
 bool Open() {
   if (speaker) return true;
   if (!sdl::Start(SDL_INIT_AUDIO)) return false;
-  auto made = std::make_unique<Speaker>(WantedRate);
+  auto made = std::make_shared<Speaker>(WantedRate);
   device = OpenDevice(*made);
   if (device == 0) {
     sdl::Stop(SDL_INIT_AUDIO);
@@ -153,21 +174,15 @@ void Suspend() { speaker->SetSuspended(true); }
 
 void Resume() { speaker->SetSuspended(false); }
 
-// At rest the device is closed: its thread would wake every callback only to play
-// silence. The speaker's state stays; the stream's clock anchors afresh on waking.
-void Rest() { CloseDevice(); }
+void Rest() { speaker->SetResting(true); }
 
-void Wake() {
-  if (!speaker || device != 0) return;
-  device = OpenDevice(*speaker);
-  if (device == 0) return;  // gone meanwhile: the run goes on without sound
-  speaker->Restart();
-  SDL_PauseAudioDevice(device, 0);
-}
+void Wake() { speaker->SetResting(false); }
 
 void Close() {
   if (!speaker) return;
-  CloseDevice();
+  speaker->Release();
+  CloseDevice(device);
+  device = 0;
   speaker.reset();
   sdl::Stop(SDL_INIT_AUDIO);
 }

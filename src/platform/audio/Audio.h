@@ -23,8 +23,9 @@ void Off();
 void Suspend();
 void Resume();
 
-// At rest the device is closed (its thread stops); waking opens it again and the
-// stream's clock anchors afresh. Only while the speaker is off.
+// At rest the audio callback holds its thread until woken, so nothing wakes while
+// nothing sounds; waking lets it go at once and the stream's clock anchors afresh.
+// Only while the speaker is off.
 void Rest();
 void Wake();
 

@@ -22,9 +22,10 @@ struct SpeakerDriver {
   // device plays silence; on resuming, a tone that was sounding sounds again.
   void (*suspend)();
   void (*resume)();
-  // Called while the speaker is off, at the start of a long silence: the device may
-  // stop altogether (a device playing silence still costs time). `wake` brings it back
-  // running before the next tone, which then starts as if it had never stopped.
+  // Called while the speaker is off, once it has been silent a while: the device may
+  // stand still altogether (a device playing silence still costs time). `wake` comes
+  // just before the next tone and brings it back at once: the tone then starts as if
+  // it had never stopped.
   void (*rest)();
   void (*wake)();
   // Called at program end: stops the sound and gives the device back; at rest too.
