@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/Monotonic.h"
@@ -25,6 +29,11 @@ constexpr Uint16 WantedSamples = 384;
 // A stalled device must not let the queue grow without end: past this the oldest
 // events are dropped (the newest say what the speaker does now).
 constexpr std::size_t MaxQueued = 1024;
+// How long the program waits for the sound library to open the device, and to close
+// it. A sound server that stopped answering holds the library's calls for ever: past
+// these the device is given up (the run goes on silent, or ends without closing it).
+constexpr std::chrono::milliseconds OpenBound{200};
+constexpr std::chrono::milliseconds CloseBound{50};
 
 struct Event {
   std::int64_t atNs;
@@ -122,6 +131,37 @@ class Speaker {
   std::vector<Event> taken_;
 };
 
+// Runs `job` on a thread of its own and waits up to `bound` for it. False when it has
+// not come back by then: it goes on alone, and `late` runs on its thread after it
+// (the program has given up on what it made).
+bool RunWithin(std::chrono::milliseconds bound, std::function<void()> job, std::function<void()> late = {}) {
+  struct Run {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool givenUp = false;
+  };
+  auto run = std::make_shared<Run>();
+  try {
+    std::thread([run, job = std::move(job), late = std::move(late)] {
+      job();
+      std::unique_lock lock(run->mutex);
+      run->done = true;
+      run->finished.notify_one();
+      if (run->givenUp && late) {
+        lock.unlock();
+        late();
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    return false;  // no thread to be had: no device either
+  }
+  std::unique_lock lock(run->mutex);
+  if (run->finished.wait_for(lock, bound, [&run] { return run->done; })) return true;
+  run->givenUp = true;
+  return false;
+}
+
 // Opens the device for `on`, paused, and sets its rate; 0 when there is none.
 SDL_AudioDeviceID OpenDevice(Speaker& on) {
   SDL_AudioSpec want{};
@@ -148,21 +188,38 @@ void CloseDevice(SDL_AudioDeviceID device) {
 }
 
 SDL_AudioDeviceID device = 0;
+// Shared with the threads that open and close the device, which may outlive a wait.
 std::shared_ptr<Speaker> speaker;
 
 }  // namespace
 
 bool Open() {
   if (speaker) return true;
-  if (!sdl::Start(SDL_INIT_AUDIO)) return false;
-  auto made = std::make_shared<Speaker>(WantedRate);
-  device = OpenDevice(*made);
-  if (device == 0) {
+  struct Opening {
+    std::shared_ptr<Speaker> speaker = std::make_shared<Speaker>(WantedRate);
+    SDL_AudioDeviceID device = 0;
+  };
+  auto opening = std::make_shared<Opening>();
+  const bool answered = RunWithin(
+      OpenBound,
+      [opening] {
+        if (!sdl::Start(SDL_INIT_AUDIO)) return;
+        opening->device = OpenDevice(*opening->speaker);
+        if (opening->device != 0) SDL_PauseAudioDevice(opening->device, 0);
+      },
+      [opening] {
+        if (opening->device != 0) CloseDevice(opening->device);
+      });
+  if (!answered) {
+    sdl::Abandon();
+    return false;
+  }
+  if (opening->device == 0) {
     sdl::Stop(SDL_INIT_AUDIO);
     return false;
   }
-  speaker = std::move(made);
-  SDL_PauseAudioDevice(device, 0);
+  speaker = opening->speaker;
+  device = opening->device;
   return true;
 }
 
@@ -181,10 +238,14 @@ void Wake() { speaker->SetResting(false); }
 void Close() {
   if (!speaker) return;
   speaker->Release();
-  CloseDevice(device);
+  const SDL_AudioDeviceID closing = device;
+  if (RunWithin(CloseBound, [closing, keep = speaker] { CloseDevice(closing); })) {
+    sdl::Stop(SDL_INIT_AUDIO);
+  } else {
+    sdl::Abandon();
+  }
   device = 0;
   speaker.reset();
-  sdl::Stop(SDL_INIT_AUDIO);
 }
 
 }  // namespace platform::audio

@@ -10,8 +10,8 @@ namespace platform {
 
 struct SpeakerDriver {
   const char* name;
-  // Called once at start-up. False when this kind of device cannot be had here; the
-  // other calls come only after it returned true.
+  // Called once at start-up. False when this kind of device cannot be had here, or did
+  // not answer in time; the other calls come only after it returned true.
   bool (*open)();
   // The speaker sounds `hertz` (1 to 65535) from now on; a new frequency while a tone
   // sounds changes its pitch without a gap.
@@ -30,6 +30,8 @@ struct SpeakerDriver {
   void (*wake)();
   // Called at program end: stops the sound and gives the device back; at rest too.
   void (*close)();
+  // No call may wait long on the device: one that stops answering must not hold up
+  // the program, its pauses or its end.
 };
 
 namespace audio {
