@@ -79,7 +79,7 @@ ends_within() {
   [ "$(cursor_shown)" = 1 ] || fail "$what: cursor left hidden"
 }
 
-term_run() { kill -TERM "$(pid_of_run)"; }
+term_run() { kill -TERM "$RUN_PID"; }
 
 # Stopped before the start: the prompt comes; a bad entry ends it.
 start_pulse
@@ -113,6 +113,7 @@ for ending in q TERM; do
   [ "$ending" = TERM ] && sleep 2
   kill -STOP "$PA_PID"
   expect_sweeping
+  RUN_PID=$(pid_of_run)
   case $ending in
     q) ends_within 0 1000 "stopped on the radar screen, q" keys q ;;
     TERM) ends_within 143 1000 "stopped on the radar screen at rest, SIGTERM" term_run ;;
