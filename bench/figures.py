@@ -210,6 +210,14 @@ def figures(seconds):
     def prelude(build, display, _cache):
         return number(r"prelude:", bench_real(build, display, "prelude"))
 
+    def onset(build, _display, cache):
+        out = subprocess.run([f"{build}/bench/bench_onset"], capture_output=True, text=True, timeout=120).stdout
+        cache[("onset awake", build)] = number(r"onset awake:", out)
+        return number(r"onset after a rest:", out)
+
+    def onset_awake(build, _display, cache):
+        return cache[("onset awake", build)]
+
     return [
         # key, label, unit format, measure
         ("window idle", "CPU s/s at code 1, window (Xvfb)", "{:.4f}", window_idle),
@@ -226,6 +234,8 @@ def figures(seconds):
         ("revolution", "one revolution at code 1, window (ms; nominal 722 of pauses)", "{:.1f}", revolution),
         ("prelude", "the prelude at code 1 (ms; nominal 3825)", "{:.1f}", prelude),
         ("peak", "peak resident memory, window at code 1 (MiB)", "{:.1f}", peak),
+        ("onset", "tone onset after a rest, disk driver (ms after the call)", "{:.1f}", onset),
+        ("onset awake", "tone onset with the device awake, disk driver (ms)", "{:.1f}", onset_awake),
     ]
 
 
@@ -240,7 +250,7 @@ def main():
     chosen = [f for f in figures(options.seconds) if not options.only or f[0] in options.only.split(",")]
     # Figures worked out from others go only with those.
     keys = [f[0] for f in chosen]
-    needs = {"ratio": ("in memory", "window steps"), "peak": ("window idle",)}
+    needs = {"ratio": ("in memory", "window steps"), "peak": ("window idle",), "onset awake": ("onset",)}
     chosen = [f for f in chosen if all(k in keys for k in needs.get(f[0], ()))]
     results = {}
     with Xvfb() as x:

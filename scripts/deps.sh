@@ -11,7 +11,7 @@ package=(dpkg-dev file)
 web=(emscripten python3)
 # The web page's tests: node and npm for puppeteer-core (tests/web/), the browser.
 webtest=(chromium nodejs)
-test=(lintian desktop-file-utils appstream man-db libgtest-dev libgmock-dev tmux screen procps perl strace xvfb xauth xfonts-base x11-apps x11-utils xdotool openbox weston xterm faketime imagemagick clang)
+test=(lintian pulseaudio desktop-file-utils appstream man-db libgtest-dev libgmock-dev tmux screen procps perl strace xvfb xauth xfonts-base x11-apps x11-utils xdotool openbox weston xterm faketime imagemagick clang)
 
 want=("${build[@]}")
 case "${1:-build}" in

@@ -25,65 +25,57 @@ constexpr SpeakerDriver Recorder{
 };
 
 constexpr std::int64_t Ms = 1000;
-
-// Runs a pause as the machine does: a look, then a sleep to the time the speaker asks
-// for (or the pause's end); each look is logged with its time.
-void Pause(QuietSpeaker& speaker, std::int64_t startUs, std::int64_t lengthUs) {
-  const std::int64_t target = startUs + lengthUs;
-  for (std::int64_t now = startUs; now < target;) {
-    const std::int64_t until = speaker.Pausing(now, target);
-    ASSERT_GT(until, now) << "a look that does not move on";
-    calls.push_back("look +" + std::to_string((until - startUs) / Ms));
-    now = until;
-  }
-}
+constexpr std::int64_t Never = INT64_MAX;
 
 struct QuietSpeakerTest : testing::Test {
   void SetUp() override { calls.clear(); }
   QuietSpeaker speaker{Recorder};
 };
 
-TEST_F(QuietSpeakerTest, ALongSilenceRestsTheDeviceAndWakesItBeforeTheEnd) {
-  // From start-up: no tone ever sounded, so the device rests at once.
-  Pause(speaker, 0, 65000 * Ms);
-  EXPECT_EQ(calls, (std::vector<std::string>{"rest", "look +64700", "wake", "look +65000"}));
+TEST_F(QuietSpeakerTest, TheDeviceRestsASecondAfterTheSpeakerWentOff) {
+  // From start-up no tone has sounded: the device rests at the first look.
+  EXPECT_EQ(speaker.Idle(0), Never);
+  EXPECT_TRUE(speaker.Resting());
 
-  // Off after a tone: the tone's end is played out before the device rests.
-  calls.clear();
-  speaker.Tone(440, 70000 * Ms);
-  speaker.Off(70500 * Ms);
-  Pause(speaker, 70500 * Ms, 5000 * Ms);
-  EXPECT_EQ(calls, (std::vector<std::string>{"tone 440", "off", "look +100", "rest", "look +4700",
-                                             "wake", "look +5000"}));
+  // A tone wakes it first; while it sounds the device is left alone.
+  speaker.Tone(440, 5000 * Ms);
+  EXPECT_EQ(speaker.Idle(70000 * Ms), Never);
+  // Once off, the next look is due a second later, and rests the device then.
+  speaker.Off(70000 * Ms);
+  EXPECT_EQ(speaker.Idle(70000 * Ms), 71000 * Ms);
+  EXPECT_EQ(speaker.Idle(70999 * Ms), 71000 * Ms);
+  EXPECT_EQ(speaker.Idle(71000 * Ms), Never);
+  EXPECT_EQ(speaker.Idle(90000 * Ms), Never);
+  EXPECT_EQ(calls, (std::vector<std::string>{"rest", "wake", "tone 440", "off", "rest"}));
 }
 
-TEST_F(QuietSpeakerTest, ShortPausesAndSoundingTonesLeaveTheDeviceAlone) {
-  Pause(speaker, 0, 1000 * Ms);  // too short to rest in
-  speaker.Tone(880, 2000 * Ms);
-  Pause(speaker, 2000 * Ms, 65000 * Ms);  // the tone sounds all through
-  speaker.Off(67000 * Ms);
-  Pause(speaker, 67000 * Ms, 1100 * Ms);  // after playing out the tone's end, too short
-  EXPECT_EQ(calls, (std::vector<std::string>{"look +1000", "tone 880", "look +65000", "off",
-                                             "look +1100"}));
+TEST_F(QuietSpeakerTest, GapsInsideARunOfTonesLeaveTheDeviceAwake) {
+  speaker.Tone(880, 0);
+  speaker.Off(200 * Ms);
+  EXPECT_EQ(speaker.Idle(900 * Ms), 1200 * Ms);
+  speaker.Tone(660, 900 * Ms);  // a new tone: the wait starts afresh from its end
+  speaker.Off(1100 * Ms);
+  EXPECT_EQ(speaker.Idle(1500 * Ms), 2100 * Ms);
+  EXPECT_EQ(calls, (std::vector<std::string>{"tone 880", "off", "tone 660", "off"}));
 }
 
-TEST_F(QuietSpeakerTest, ATonePlayedAtRestWakesTheDeviceFirst) {
-  EXPECT_EQ(speaker.Pausing(0, 65000 * Ms), 64700 * Ms);
-  ASSERT_TRUE(speaker.Resting());
+TEST_F(QuietSpeakerTest, SilenceAtRestLeavesTheDeviceAtRest) {
+  speaker.Idle(0);
   speaker.Off(1000 * Ms);  // silent already
   speaker.Tone(0, 1000 * Ms);
+  EXPECT_TRUE(speaker.Resting());
   speaker.Tone(523, 2000 * Ms);
   EXPECT_EQ(calls, (std::vector<std::string>{"rest", "wake", "tone 523"}));
 }
 
 TEST_F(QuietSpeakerTest, SuspendAtRestAndClosingTwice) {
-  speaker.Pausing(0, 65000 * Ms);
+  speaker.Idle(0);
   speaker.Suspend();
   speaker.Resume();
   speaker.Close();
   speaker.Close();
   speaker.Tone(440, 1000 * Ms);
-  EXPECT_EQ(speaker.Pausing(1000 * Ms, 66000 * Ms), 66000 * Ms);
+  EXPECT_EQ(speaker.Idle(3000 * Ms), Never);
   EXPECT_EQ(calls, (std::vector<std::string>{"rest", "suspend", "resume", "close"}));
 }
 

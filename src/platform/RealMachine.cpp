@@ -155,6 +155,7 @@ class RealMachine final : public Machine {
     ActOnFlags();
     terminal::ReadKeys(wake != nullptr && wake->inputQuiet);
     lastLookUs_ = MonotonicUs();
+    speaker_.Idle(lastLookUs_);
     screen::Service(static_cast<std::uint64_t>(lastLookUs_ / 1000), wake != nullptr && wake->otherQuiet);
   }
 
@@ -179,12 +180,10 @@ class RealMachine final : public Machine {
         ActOnFlags();
         return;
       }
-      // A long silence lets the sound device rest; it wakes before the pause ends.
-      const std::int64_t until = speaker_.Pausing(now, target);
       // Only the flags before the wait: the wait itself watches the input and the
       // display, and lets in the signals, so it ends at once for what came meanwhile.
       ActOnFlags();
-      const terminal::Wake wake = Sleep(std::max<std::int64_t>(until - MonotonicUs(), 0));
+      const terminal::Wake wake = Sleep(std::max<std::int64_t>(target - MonotonicUs(), 0));
       Service(&wake);
     }
   }
@@ -205,17 +204,20 @@ class RealMachine final : public Machine {
   }
 
   // Sleeps up to `limitUs` (negative: no limit), waking for input, signals, the
-  // display's events and its next frame.
+  // display's events and its next frame, and when the silent speaker is to rest.
   terminal::Wake Sleep(std::int64_t limitUs) {
     std::int64_t wait = limitUs;
     auto cap = [&wait](std::int64_t us) { wait = wait < 0 ? us : std::min(wait, us); };
+    const std::int64_t now = MonotonicUs();
+    const std::int64_t rest = speaker_.Idle(now);
+    if (rest != INT64_MAX) cap(std::max<std::int64_t>(rest - now, 0));
     int displayFd = -1;
     if (Display* display = screen::Active()) {
       displayFd = display->EventFd();
       if (display->MaxSleepMs() >= 0) cap(std::int64_t{display->MaxSleepMs()} * 1000);
       const std::uint64_t next = screen::NextFrameMs();
       if (next != UINT64_MAX) {
-        const std::int64_t untilFrame = static_cast<std::int64_t>(next) * 1000 - MonotonicUs();
+        const std::int64_t untilFrame = static_cast<std::int64_t>(next) * 1000 - now;
         cap(std::max<std::int64_t>(untilFrame, 0));
       }
     }

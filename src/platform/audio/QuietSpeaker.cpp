@@ -1,7 +1,5 @@
 #include "platform/audio/QuietSpeaker.h"
 
-#include <algorithm>
-
 namespace platform::audio {
 
 void QuietSpeaker::Tone(std::uint16_t hertz, std::int64_t nowUs) {
@@ -19,20 +17,13 @@ void QuietSpeaker::Off(std::int64_t nowUs) {
   driver_.off();
 }
 
-std::int64_t QuietSpeaker::Pausing(std::int64_t nowUs, std::int64_t targetUs) {
-  if (closed_ || sounding_) return targetUs;
-  if (resting_) {
-    if (targetUs - nowUs > WakeLeadUs) return targetUs - WakeLeadUs;
-    Wake();
-    return targetUs;
-  }
-  // The last tone's end must have been played before the device rests.
-  const std::int64_t restFrom = std::max(nowUs, offUs_ + DrainUs);
-  if (targetUs - restFrom <= LeastRestUs) return targetUs;
+std::int64_t QuietSpeaker::Idle(std::int64_t nowUs) {
+  if (closed_ || sounding_ || resting_) return INT64_MAX;
+  const std::int64_t restFrom = offUs_ + IdleUs;
   if (nowUs < restFrom) return restFrom;
   driver_.rest();
   resting_ = true;
-  return targetUs - WakeLeadUs;
+  return INT64_MAX;
 }
 
 void QuietSpeaker::Wake() {

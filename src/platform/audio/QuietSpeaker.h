@@ -1,10 +1,10 @@
 #pragma once
 // The speaker as the machine drives it: the driver's calls, plus the rule that lets the
-// sound device go idle through a long silent pause. A device that only plays silence
-// still wakes every few milliseconds to fill it; through a pause of a minute that is
-// most of what the program costs. So a pause with the speaker off lets the device rest
-// once the last tone's end has been played, and brings it back early enough before the
-// pause ends that the next tone finds it running and starts exactly when it would have.
+// sound device rest while the speaker is silent. A device that only plays silence
+// still wakes every few milliseconds to fill it; through a silent radar screen or a
+// minute-long pause that is much of what the program costs. So once the speaker has
+// been off for a second the device rests, and the next tone wakes it first. A driver
+// wakes at once (its stream only stood still), so the tone starts when it would have.
 //
 // Pure: no clock of its own; times are monotonic microseconds.
 
@@ -16,14 +16,10 @@ namespace platform::audio {
 
 class QuietSpeaker {
  public:
-  // How long after Off the device may rest: the stream plays an event some 20 ms after
-  // its call, and the tone's end ramps down after that.
-  static constexpr std::int64_t DrainUs = 100000;
-  // A pause must have at least this much left for the device to rest in it.
-  static constexpr std::int64_t LeastRestUs = 1000000;
-  // The device wakes this long before the pause ends: time to open it again and for its
-  // stream clock to settle.
-  static constexpr std::int64_t WakeLeadUs = 300000;
+  // How long the speaker is off before the device rests: far longer than the stream
+  // takes to play a tone's end (some 20 ms after its call, then a ramp down), and
+  // long enough that the gaps inside a run of tones leave the device alone.
+  static constexpr std::int64_t IdleUs = 1000000;
 
   explicit QuietSpeaker(const SpeakerDriver& driver) : driver_(driver) {}
 
@@ -32,10 +28,10 @@ class QuietSpeaker {
   void Tone(std::uint16_t hertz, std::int64_t nowUs);
   void Off(std::int64_t nowUs);
 
-  // Called in a pause ending at `targetUs` before each sleep: lets the device rest or
-  // wakes it. Returns when the pause should look again at the latest (targetUs when
-  // there is nothing to do before its end).
-  std::int64_t Pausing(std::int64_t nowUs, std::int64_t targetUs);
+  // Called each time the machine looks after its devices and before each sleep: lets
+  // the device rest once the speaker has been off for IdleUs. Returns when to call
+  // again at the latest (INT64_MAX: not before the next tone).
+  std::int64_t Idle(std::int64_t nowUs);
 
   bool Resting() const { return resting_; }
 

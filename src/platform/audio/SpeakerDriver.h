@@ -10,8 +10,8 @@ namespace platform {
 
 struct SpeakerDriver {
   const char* name;
-  // Called once at start-up. False when this kind of device cannot be had here; the
-  // other calls come only after it returned true.
+  // Called once at start-up. False when this kind of device cannot be had here, or did
+  // not answer in time; the other calls come only after it returned true.
   bool (*open)();
   // The speaker sounds `hertz` (1 to 65535) from now on; a new frequency while a tone
   // sounds changes its pitch without a gap.
@@ -22,13 +22,16 @@ struct SpeakerDriver {
   // device plays silence; on resuming, a tone that was sounding sounds again.
   void (*suspend)();
   void (*resume)();
-  // Called while the speaker is off, at the start of a long silence: the device may
-  // stop altogether (a device playing silence still costs time). `wake` brings it back
-  // running before the next tone, which then starts as if it had never stopped.
+  // Called while the speaker is off, once it has been silent a while: the device may
+  // stand still altogether (a device playing silence still costs time). `wake` comes
+  // just before the next tone and brings it back at once: the tone then starts as if
+  // it had never stopped.
   void (*rest)();
   void (*wake)();
   // Called at program end: stops the sound and gives the device back; at rest too.
   void (*close)();
+  // No call may wait long on the device: one that stops answering must not hold up
+  // the program, its pauses or its end.
 };
 
 namespace audio {

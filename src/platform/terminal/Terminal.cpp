@@ -124,6 +124,21 @@ void HandleSignals() {
   }
 }
 
+// Standard input, output or error closed: its number is held by a descriptor that
+// can be neither read nor written (as a closed one), so that no descriptor opened
+// later, the program's or a library's, lands there. Standard input then ends at once,
+// output fails, and nothing meant for a socket or a device goes out as console text.
+void HoldStandardSlots() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int held = open("/dev/null", O_PATH);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
+}
+
 // A terminal or a pipe gets a description of its own, non-blocking; a file (which
 // never stalls, and whose offset is shared) is written as it is.
 void OpenOutput() {
@@ -169,6 +184,7 @@ void WaitForOutput() {
 }  // namespace
 
 void Start() {
+  HoldStandardSlots();
   inputIsTerminal = isatty(STDIN_FILENO) == 1;
   outputIsTerminal = isatty(STDOUT_FILENO) == 1;
   OpenOutput();

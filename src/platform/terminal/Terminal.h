@@ -9,7 +9,9 @@
 
 namespace platform::terminal {
 
-// Called once at start-up: notes what standard input and output are, saves the
+// Called once at start-up, before any other descriptor is opened: a closed standard
+// input, output or error keeps its number taken (closed as it was, but no later
+// descriptor lands there); then notes what standard input and output are, saves the
 // terminal's modes and sets raw mode (no echo, no line editing, signals kept),
 // installs the signal handlers (each only sets a flag). The signals that come from
 // outside are blocked from then on, and let in only while the program sleeps here

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "platform/window/Environment.h"
@@ -12,8 +13,10 @@
 namespace platform::sdl {
 namespace {
 
-std::uint32_t started = 0;
-bool prepared = false;
+// The speaker starts its subsystem on a thread of its own.
+std::atomic<std::uint32_t> started{0};
+std::atomic<bool> prepared{false};
+std::atomic<bool> abandoned{false};
 
 void DiscardLog(void*, int, SDL_LogPriority, const char*) {}
 
@@ -51,7 +54,7 @@ void SilenceAlsa() {
 
 QuietStderr::QuietStderr() {
   std::fflush(stderr);
-  saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   if (saved_ < 0) return;
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null < 0) {
@@ -88,8 +91,10 @@ void Stop(std::uint32_t subsystem) {
   started &= ~running;
 }
 
+void Abandon() { abandoned = true; }
+
 void Stop() {
-  if (!prepared) return;
+  if (!prepared || abandoned) return;
   QuietStderr quiet;
   if (started != 0) SDL_QuitSubSystem(started);
   started = 0;

@@ -20,6 +20,10 @@ void Stop(std::uint32_t subsystem);
 // the speaker and the window are closed.
 void Stop();
 
+// A call into SDL that did not come back (a sound server that stopped answering): from
+// then on Stop() leaves SDL as it is, since quitting it would wait for that call.
+void Abandon();
+
 // While one lives, whatever the process writes to file descriptor 2 goes to
 // /dev/null: held around the library calls that may print (video start, window
 // creation, audio device open).
