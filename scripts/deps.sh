@@ -9,8 +9,8 @@ set -euo pipefail
 build=(cmake g++ make pkg-config libsdl2-dev libchafa-dev libsixel-dev zlib1g-dev)
 package=(dpkg-dev file)
 web=(emscripten python3)
-# The web page's tests: node and npm for puppeteer-core (tests/web/), the browser.
-webtest=(chromium nodejs)
+# The web page's tests: node and npm for puppeteer-core (tests/web/), the browsers.
+webtest=(chromium firefox-esr nodejs)
 test=(lintian desktop-file-utils appstream man-db libgtest-dev libgmock-dev tmux screen procps perl strace xvfb xauth xfonts-base x11-apps x11-utils xdotool openbox xterm faketime imagemagick clang)
 
 want=("${build[@]}")
