@@ -2,7 +2,7 @@
 # Installs the Debian packages that are missing: `deps.sh build` for building and
 # running, `deps.sh web` for the web page, `deps.sh package` for making the Debian
 # package too, `deps.sh test` for the test suite (which makes and checks the package,
-# and drives the web page in headless Chromium) as well. As root it runs apt-get; otherwise
+# and drives the web page in headless Chromium and Firefox ESR) as well. As root it runs apt-get; otherwise
 # through sudo, or it prints the command to run.
 set -euo pipefail
 
