@@ -388,6 +388,11 @@ const tests = {
       stopped: window.radarscope.stopped,
     }));
     check(status.stopped && status.text === 'stopped' && status.again && !status.stop, `after Stop: ${JSON.stringify(status)}`);
+    // Nothing more happens: no tone, no text, no exit.
+    const before = await page.evaluate(() => [window.radarscope.audioLog.length, document.getElementById('console').textContent]);
+    await page.keyboard.press('Enter');  // on Start again, which has the focus
+    await waitForPrompt(page);
+    check(before[0] === 1 && before[1].split('\n')[1].startsWith('600 '), `when stopped: ${before[0]} tones`);
   },
 
   async 'on Christmas Eve the messages are in the page as text, announced, gone when wiped'(page) {
