@@ -1,13 +1,14 @@
-// The web page's figures in headless Chromium: bytes the page loads, CPU of the page
-// at unit 1 (and, beside it, what a bare page animating a canvas costs the same
-// browser), sweep steps per second at unit 0. Prints them; asserts nothing.
-//   node bench/web_figures.mjs SITE_DIR [SECONDS]
+// The web page's figures in headless Chromium and Firefox ESR: bytes the page loads,
+// the time to the first prompt, CPU of the page at unit 1 (and, beside it, what a
+// bare page animating a canvas costs the same browser), sweep steps per second at
+// unit 0. Prints them; asserts nothing.
+//   node bench/web_figures.mjs SITE_DIR [SECONDS [BROWSER...]]
 // (puppeteer-core from tests/web/node_modules: run `npm ci` there first.)
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { launchBrowser, serveSite } from '../tests/web/harness.mjs';
+import { browsers, launchBrowser, serveSite } from '../tests/web/harness.mjs';
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 
@@ -15,32 +16,54 @@ const site = path.resolve(process.argv[2] || path.join(here, '../build-web/site'
 const seconds = Number(process.argv[3] || 10);
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'radarscope-web-bench-'));
 
-const { server, origin } = await serveSite(site);
-const browser = await launchBrowser(scratch);
+const chosen = process.argv.length > 4 ? process.argv.slice(4) : browsers;
 
-// CPU seconds of the browser and all its processes (renderer, GPU, audio, ...).
-function browserCpuSeconds() {
+const { server, origin } = await serveSite(site);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Every process: pid -> { parent, command line, CPU seconds of the process and of its
+// main thread }.
+function processes() {
   const tick = 100;  // USER_HZ
-  const root = browser.process().pid;
-  const parent = new Map();
-  const cpu = new Map();
+  const cpuOf = (file) => {
+    const stat = fs.readFileSync(file, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return { parent: Number(fields[1]), cpu: (Number(fields[11]) + Number(fields[12])) / tick };
+  };
+  const all = new Map();
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      parent.set(Number(entry), Number(fields[1]));
-      cpu.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / tick);
+      const { parent, cpu } = cpuOf(`/proc/${entry}/stat`);
+      const main = cpuOf(`/proc/${entry}/task/${entry}/stat`).cpu;
+      const command = fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8').replace(/\0/g, ' ');
+      all.set(Number(entry), { parent, cpu, main, command });
     } catch { /* gone */ }
   }
-  let total = 0;
-  for (const [pid, seconds_] of cpu) {
-    for (let p = pid; p > 1; p = parent.get(p)) {
-      if (p === root) { total += seconds_; break; }
-      if (!parent.has(p)) break;
+  return all;
+}
+
+// CPU seconds of the browser in all, and of the main threads of its page processes
+// (Chromium's renderers, Firefox's content processes): the pages' script, layout and
+// painting. One page is open at a time.
+function cpuSeconds(browser) {
+  const all = processes();
+  const root = browser.process().pid;
+  const mine = [];
+  for (const [pid, p] of all) {
+    for (let q = pid; all.has(q); q = all.get(q).parent) {
+      if (q === root) { mine.push(p); break; }
     }
   }
-  return total;
+  const pages = mine.filter((p) => p.command.includes('--type=renderer') || /-contentproc.*\btab\b/.test(p.command));
+  return { all: mine.reduce((sum, p) => sum + p.cpu, 0), pages: pages.reduce((sum, p) => sum + p.main, 0) };
+}
+
+async function measure(browser, seconds_) {
+  const before = cpuSeconds(browser);
+  await sleep(seconds_ * 1000);
+  const after = cpuSeconds(browser);
+  return { pages: (after.pages - before.pages) / seconds_, all: (after.all - before.all) / seconds_ };
 }
 
 async function startScope(page, code, query) {
@@ -49,74 +72,81 @@ async function startScope(page, code, query) {
   await page.keyboard.type(code);
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => !document.getElementById('screen').hidden, { timeout: 20000 });
-  await new Promise((resolve) => setTimeout(resolve, 1000));
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-{
-  const page = await browser.newPage();
-  let bytes = 0;
-  const files = [];
-  page.on('response', async (response) => {
-    try {
-      const body = await response.buffer();
-      bytes += body.length;
-      files.push(`${path.basename(new URL(response.url()).pathname) || 'index.html'} ${body.length}`);
-    } catch { /* no body */ }
-  });
-  await page.goto(origin);
-  await page.waitForFunction(() => document.getElementById('console').textContent.includes('Enter authorization'));
-  await sleep(500);
-  console.log(`bytes loaded: ${bytes} (${files.join(', ')})`);
-  await page.close();
-}
-{
-  const page = await browser.newPage();
-  await startScope(page, '1', '');
-  const before = await page.metrics();
-  const cpuBefore = browserCpuSeconds();
-  await sleep(seconds * 1000);
-  const after = await page.metrics();
-  const cpuAfter = browserCpuSeconds();
-  console.log(`unit 1: page main thread ${((after.TaskDuration - before.TaskDuration) / seconds).toFixed(3)} CPU s/s, ` +
-              `browser in all ${((cpuAfter - cpuBefore) / seconds).toFixed(3)} CPU s/s`);
-  await page.close();
-}
-{
-  // What Chromium itself costs here for a canvas that changes every frame: a bare page
-  // putting a 180 × 60 box into a 640 × 480 canvas at each animation frame.
-  const page = await browser.newPage();
-  await page.setContent(`<canvas width="640" height="480"></canvas><script>
-    const context = document.querySelector('canvas').getContext('2d', { alpha: false, desynchronized: true });
-    const picture = new ImageData(640, 480);
-    let n = 0;
-    const frame = () => {
-      context.putImageData(picture, 0, 0, 200, 100 + (++n % 100), 180, 60);
-      requestAnimationFrame(frame);
-    };
-    requestAnimationFrame(frame);
-  </script>`);
   await sleep(1000);
-  const before = await page.metrics();
-  await sleep(seconds * 1000);
-  const after = await page.metrics();
-  console.log(`a bare page painting a canvas box every frame: main thread ` +
-              `${((after.TaskDuration - before.TaskDuration) / seconds).toFixed(3)} CPU s/s`);
-  await page.close();
 }
-{
-  const page = await browser.newPage();
-  await startScope(page, '0', '?at=2026-12-24T18:00:00');
-  const count = () => page.evaluate(() => Module._WebPollCount());
-  const start = await count();
-  const t0 = Date.now();
-  await sleep(seconds * 1000);
-  const steps = (await count()) - start;
-  const rate = steps / ((Date.now() - t0) / 1000);
-  console.log(`unit 0: ${rate.toFixed(0)} sweep steps/s (${(rate / 361).toFixed(1)} revolutions/s)`);
-  await page.close();
+
+for (const name of chosen) {
+  const browser = await launchBrowser(scratch, name);
+  {
+    const page = await browser.newPage();
+    let bytes = 0;
+    const files = [];
+    page.on('response', async (response) => {
+      try {
+        const body = await response.buffer();
+        bytes += body.length;
+        files.push(`${path.basename(new URL(response.url()).pathname) || 'index.html'} ${body.length}`);
+      } catch { /* no body */ }
+    });
+    await page.goto(origin);
+    // From the start of the navigation to the prompt on the page.
+    const prompt = await page.waitForFunction(
+      () => document.getElementById('console').textContent.includes('Enter authorization') && performance.now(),
+      { polling: 5 });
+    const promptMs = await prompt.jsonValue();
+    await sleep(500);
+    console.log(`${name}: bytes loaded: ${bytes} (${files.join(', ')})`);
+    console.log(`${name}: the first prompt ${promptMs.toFixed(0)} ms after the navigation started`);
+    await page.close();
+  }
+  let atUnit1;
+  {
+    const page = await browser.newPage();
+    await startScope(page, '1', '');
+    const own = name === 'chromium' ? await page.metrics() : null;
+    atUnit1 = await measure(browser, seconds);
+    let ownText = '';
+    if (own) {
+      const after = await page.metrics();
+      ownText = ` (by its own task figures ${((after.TaskDuration - own.TaskDuration) / seconds).toFixed(3)})`;
+    }
+    console.log(`${name}: unit 1: the page's main thread ${atUnit1.pages.toFixed(3)} CPU s/s${ownText}, ` +
+                `the browser in all ${atUnit1.all.toFixed(3)} CPU s/s`);
+    await page.close();
+  }
+  {
+    // What the browser itself costs here for a canvas that changes every frame: a bare
+    // page putting a 180 × 60 box into a 640 × 480 canvas at each animation frame.
+    const page = await browser.newPage();
+    await page.setContent(`<canvas width="640" height="480"></canvas><script>
+      const context = document.querySelector('canvas').getContext('2d', { alpha: false, desynchronized: true });
+      const picture = new ImageData(640, 480);
+      let n = 0;
+      const frame = () => {
+        context.putImageData(picture, 0, 0, 200, 100 + (++n % 100), 180, 60);
+        requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+    </script>`);
+    await sleep(1000);
+    const bare = await measure(browser, seconds);
+    console.log(`${name}: a bare page painting a canvas box every frame: main thread ${bare.pages.toFixed(3)} CPU s/s; ` +
+                `the page at unit 1 takes ${(atUnit1.pages / bare.pages).toFixed(2)} times that`);
+    await page.close();
+  }
+  {
+    const page = await browser.newPage();
+    await startScope(page, '0', '?at=2026-12-24T18:00:00');
+    const count = () => page.evaluate(() => Module._WebPollCount());
+    const start = await count();
+    const t0 = Date.now();
+    await sleep(seconds * 1000);
+    const steps = (await count()) - start;
+    const rate = steps / ((Date.now() - t0) / 1000);
+    console.log(`${name}: unit 0: ${rate.toFixed(0)} sweep steps/s (${(rate / 361).toFixed(1)} revolutions/s)`);
+    await page.close();
+  }
+  await browser.close();
 }
-await browser.close();
 server.close();
 fs.rmSync(scratch, { recursive: true, force: true });

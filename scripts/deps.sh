@@ -2,15 +2,15 @@
 # Installs the Debian packages that are missing: `deps.sh build` for building and
 # running, `deps.sh web` for the web page, `deps.sh package` for making the Debian
 # package too, `deps.sh test` for the test suite (which makes and checks the package,
-# and drives the web page in headless Chromium) as well. As root it runs apt-get; otherwise
+# and drives the web page in headless Chromium and Firefox ESR) as well. As root it runs apt-get; otherwise
 # through sudo, or it prints the command to run.
 set -euo pipefail
 
 build=(cmake g++ make pkg-config libsdl2-dev libchafa-dev libsixel-dev zlib1g-dev)
 package=(dpkg-dev file)
 web=(emscripten python3)
-# The web page's tests: node and npm for puppeteer-core (tests/web/), the browser.
-webtest=(chromium nodejs)
+# The web page's tests: node and npm for puppeteer-core (tests/web/), the browsers.
+webtest=(chromium firefox-esr nodejs)
 test=(lintian pulseaudio desktop-file-utils appstream man-db libgtest-dev libgmock-dev tmux screen procps perl strace xvfb xauth xfonts-base x11-apps x11-utils xdotool openbox weston xterm faketime imagemagick clang)
 
 want=("${build[@]}")

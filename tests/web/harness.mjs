@@ -1,11 +1,12 @@
 // What the web tests and the web benchmark share: the page served as any static host
-// would serve it, and headless Chromium with the flags of a closed machine.
+// would serve it, and the headless browsers with the settings of a closed machine.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+                '.png': 'image/png' };
 
 // Serves SITE on a free loopback port; resolves to { server, origin }.
 export async function serveSite(site) {
@@ -25,16 +26,38 @@ export async function serveSite(site) {
   return { server, origin: `http://127.0.0.1:${server.address().port}/` };
 }
 
-// Debian's Chromium, headless and muted, with a fresh profile under SCRATCH. The
-// sandbox is off only for root, where Chromium will not start with it.
-export function launchBrowser(scratch) {
+// The browsers the page is tried in: Debian's Chromium (over the DevTools protocol)
+// and Firefox ESR (over WebDriver BiDi).
+export const browsers = ['chromium', 'firefox'];
+
+// BROWSER ('chromium' or 'firefox'), headless and muted, with a fresh profile under
+// SCRATCH. Chromium's sandbox is off only for root, where it will not start with it.
+export function launchBrowser(scratch, browser = 'chromium') {
+  const userDataDir = path.join(scratch, `profile-${browser}`);
+  if (browser === 'firefox') {
+    return puppeteer.launch({
+      browser: 'firefox',
+      executablePath: '/usr/bin/firefox-esr',
+      headless: true,
+      userDataDir,
+      extraPrefsFirefox: {
+        'media.volume_scale': '0.0',
+        // Sound may start with the first key, as in Chromium.
+        'media.autoplay.default': 0,
+        'media.autoplay.blocking_policy': 0,
+        'media.autoplay.block-webaudio': false,
+        'app.update.enabled': false,
+        'browser.shell.checkDefaultBrowser': false,
+      },
+    });
+  }
   const args = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--mute-audio'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return puppeteer.launch({
     executablePath: '/usr/bin/chromium',
     headless: false,  // --headless is in the arguments
-    userDataDir: path.join(scratch, 'profile'),
+    userDataDir,
     args,
   });
 }

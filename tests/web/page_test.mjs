@@ -1,11 +1,12 @@
-// Drives the web page in headless Chromium as a person would: keys in, page text,
-// canvas pixels, the speaker's log and the exit report out.
+// Drives the web page in headless Chromium and Firefox as a person would: keys, taps
+// and pastes in; page text, layout, canvas pixels, the speaker's log and the exit
+// report out.
 //   node page_test.mjs SITE_DIR FRAME_TOOL
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { launchBrowser, serveSite } from './harness.mjs';
+import { browsers, launchBrowser, serveSite } from './harness.mjs';
 
 const [site, frameTool] = process.argv.slice(2).map((p) => path.resolve(p));
 if (!site || !frameTool) {
@@ -15,7 +16,6 @@ if (!site || !frameTool) {
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'radarscope-web-'));
 
 const { server, origin } = await serveSite(site);
-const browser = await launchBrowser(scratch);
 
 const ConnectedRow = ' '.repeat(9) + 'Connected at 9600 baud   ..........';
 
@@ -122,6 +122,12 @@ const tests = {
     const tones = await page.evaluate(() => window.radarscope.audioLog.filter((e) => e.hertz).map((e) => e.hertz));
     check(tones.join() === '1500,1600,1400,1200,1400,1450,1660,1600,1400,1400,1450', `dialled ${tones}`);
     await waitForScreen(page);
+    // A screen reader hears each line once, complete: the dots' row once, not per dot.
+    const spoken = await page.evaluate(() =>
+      Array.from(document.getElementById('spoken').children, (line) => line.textContent));
+    check(spoken[0] === 'Enter authorization code now' && spoken[1] === '1', `the page said ${JSON.stringify(spoken)}`);
+    check(spoken.filter((line) => line.includes('9600 baud')).join() === ConnectedRow.trim(),
+          `the page said ${JSON.stringify(spoken)}`);
   },
 
   async 'the canvas equals the simulated framebuffer'(page) {
@@ -152,7 +158,7 @@ const tests = {
     check(differ.count === 0, `${differ.count} pixels differ, first at ${JSON.stringify(differ.first)}`);
   },
 
-  async 'Christmas Eve with ?at=: the alert tones, then the first message'(page) {
+  async 'Christmas Eve with ?at=: the alert tones, then the first message'(page, browserName) {
     await startScope(page, '1', '?at=2026-12-24T17:59:57');
     // The first message is light red at the top left, outside the scope.
     await page.evaluate(() => {
@@ -177,6 +183,8 @@ const tests = {
     for (let i = 1; i < warble.length; ++i) {
       const gap = warble[i].at - warble[i - 1].at;
       check(Math.abs(gap - 100) <= 10, `alert tone ${i} lasted ${gap.toFixed(1)} ms`);
+      // Firefox here has no sound output, and its audio clock never runs.
+      if (browserName !== 'chromium') continue;
       const placed = (warble[i].audioTime - warble[i - 1].audioTime) * 1000;
       check(Math.abs(placed - gap) <= 5, `alert tone ${i} placed ${placed.toFixed(1)} ms apart on the audio clock`);
     }
@@ -239,29 +247,248 @@ const tests = {
       const rows = await consoleRows(page);
       check(rows.every((row) => row.trim() === ''), `the program started for ${at}`);
     }
+    await open(page, '?at=' + '9'.repeat(10000));
+    await page.waitForFunction(() => document.getElementById('status').className === 'error', { timeout: 5000 });
+    const shown = await page.evaluate(() => ({
+      text: document.getElementById('status').textContent,
+      wide: document.documentElement.scrollWidth > document.documentElement.clientWidth,
+    }));
+    check(shown.text.startsWith('Malformed at=' + '9'.repeat(40) + '…:'), `the page says "${shown.text.slice(0, 80)}"`);
+    check(!shown.wide, 'the message does not wrap');
+  },
+
+  // The monitor in view, whole and unscrolled, at the scale the page chooses: "even"
+  // puts each picture pixel on a whole number of device pixels, "fit" is the largest
+  // that fits.
+  async 'every viewport: the picture whole, in view, at its scale'(page, browserName) {
+    const cases = [
+      { width: 320, height: 568, ratio: 2, touch: true, scale: 'fit' },
+      { width: 390, height: 844, ratio: 3, touch: true, scale: 'fit' },
+      { width: 768, height: 1024, ratio: 2, scale: 1 },
+      { width: 1280, height: 800, ratio: 1, scale: 'fit' },
+      { width: 1920, height: 1080, ratio: 1, scale: 2 },
+      { width: 1500, height: 1100, ratio: 1.5, scale: 2 },
+    ];
+    for (const c of cases) {
+      const touch = c.touch && browserName === 'chromium';  // Firefox's driver emulates no touch
+      await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.ratio,
+                               hasTouch: touch, isMobile: touch });
+      await open(page);
+      await waitForPrompt(page);
+      const m = await page.evaluate(() => {
+        const box = (id) => {
+          const r = document.getElementById(id).getBoundingClientRect();
+          return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width };
+        };
+        const html = document.documentElement;
+        return {
+          monitor: box('monitor'), controls: box('controls'), q: box('q'), main: box('page'),
+          ratio: window.devicePixelRatio, innerWidth: window.innerWidth, innerHeight: window.innerHeight,
+          clientWidth: html.clientWidth, scrollWidth: html.scrollWidth, scrollHeight: html.scrollHeight,
+          qShown: !document.getElementById('q').hidden,
+        };
+      });
+      const where = `${c.width} × ${c.height} at ${c.ratio}×`;
+      const scale = m.monitor.width / 640;
+      check(m.ratio === c.ratio, `${where}: devicePixelRatio ${m.ratio}`);
+      check(m.monitor.left >= 0 && m.monitor.right <= m.clientWidth && m.monitor.top >= 0 &&
+            m.controls.bottom <= m.innerHeight + 0.5, `${where}: out of view: ${JSON.stringify(m)}`);
+      check(m.scrollWidth <= m.clientWidth && m.scrollHeight <= m.innerHeight, `${where}: the page scrolls`);
+      if (c.scale === 'fit') {
+        const fills = Math.abs(m.monitor.width - (m.clientWidth - 16)) <= 1 || Math.abs(m.main.bottom - m.innerHeight) <= 1;
+        check(fills, `${where}: ${scale.toFixed(3)}× is not the largest that fits`);
+      } else {
+        check(Math.abs(scale - c.scale) < 1e-6, `${where}: ${scale}×, not ${c.scale}×`);
+        const onPixel = (v) => Math.abs(v * m.ratio - Math.round(v * m.ratio)) < 0.02;
+        check(onPixel(m.monitor.left) && onPixel(m.monitor.top), `${where}: the picture's corner is off the device pixels`);
+      }
+      if (c.width === 1280) check(scale > 1, `${where}: ${scale}×`);
+      if (touch) {
+        check(m.qShown && m.q.top >= m.monitor.bottom && m.q.bottom <= m.innerHeight,
+              `${where}: the on-screen q is not below the picture, in view`);
+      }
+    }
+  },
+
+  async 'keys: which the page keeps from the browser, at the prompt and on the scope'(page) {
+    // Tab takes the focus from the screen to the buttons, as on any page.
+    await open(page);
+    await waitForPrompt(page);
+    await page.keyboard.press('Tab');
+    check(await page.evaluate(() => document.activeElement.id === 'stop'), 'Tab did not move the focus to Stop');
+    // A focused button takes Space and Enter; the program gets neither.
+    await page.focus('#mute');
+    await page.keyboard.press(' ');
+    check(await page.evaluate(() => document.getElementById('mute').getAttribute('aria-pressed') === 'true'),
+          'Space on Mute did not mute');
+    await page.keyboard.press('Enter');
+    check(await page.evaluate(() => document.getElementById('mute').getAttribute('aria-pressed') === 'false'),
+          'Enter on Mute did not unmute');
+    await waitForRow(page, 2, /^ {80}$/);
+    check(await page.evaluate(() => window.radarscope.exitCode === null), 'the program took Enter');
+
+    // Enter would end the prompt: the other tests show that it gets there.
+    const kept = [['x'], ['Backspace'], ['1'], ['Escape'], ['ArrowUp'], ['F1'], ['Alt', 'x'], ['Alt', 'F1']];
+    const left = [['Tab'], ['Shift', 'Tab'], ['Control', 'r'], ['Control', 'l'], ['Control', 'f'], ['Control', 'v'],
+                  ['Control', 't'], ['Alt', 'ArrowLeft'], ['Alt', 'ArrowRight'], ['Alt', 'd'], ['F5'], ['F11'], ['F12']];
+    const cancelled = async () => {
+      // After the page's own handler: what it cancelled; the browser then acts on none.
+      await page.evaluate(() => {
+        window.keyLog = [];
+        window.addEventListener('keydown', (e) => {
+          window.keyLog.push(e.defaultPrevented);
+          e.preventDefault();
+        });
+      });
+      const result = [];
+      for (const keys of [...kept, ...left]) {
+        await page.focus('#keys');
+        const before = await page.evaluate(() => window.keyLog.length);
+        for (const k of keys) await page.keyboard.down(k);
+        for (const k of [...keys].reverse()) await page.keyboard.up(k);
+        result.push(await page.evaluate((n) => window.keyLog[window.keyLog.length - 1] && window.keyLog.length > n, before));
+      }
+      return result;
+    };
+    const expected = [...kept.map(() => true), ...left.map(() => false)];
+    const name = (i) => [...kept, ...left][i].join('+');
+    const atPrompt = await cancelled();
+    for (let i = 0; i < expected.length; ++i)
+      check(atPrompt[i] === expected[i], `at the prompt ${name(i)} is ${atPrompt[i] ? '' : 'not '}cancelled`);
+    await startScope(page, '0');
+    const onScope = await cancelled();
+    for (let i = 0; i < expected.length; ++i)
+      check(onScope[i] === expected[i], `on the scope ${name(i)} is ${onScope[i] ? '' : 'not '}cancelled`);
+    check(await page.evaluate(() => window.radarscope.exitCode === null), 'a key ended the run');
+  },
+
+  async 'a paste of 1 and Enter starts the dial-up'(page) {
+    await open(page);
+    await waitForPrompt(page);
+    // The clipboard holds "1"; Ctrl+V on the screen pastes it.
+    await page.click('#monitor');
+    check(await page.evaluate(() => navigator.clipboard.writeText('1').then(() => true)), 'no clipboard');
+    await pressWith(page, 'Control', 'v');
+    await waitForRow(page, 2, /^1 {79}$/);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.radarscope.audioLog.some((e) => e.hertz === 1500), { timeout: 5000 });
+  },
+
+  async 'Stop ends a run in a minute-long pause at once'(page) {
+    // 600: the dial-up's first pause is 30 s.
+    await open(page);
+    await waitForPrompt(page);
+    await page.keyboard.type('600');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.radarscope.audioLog.length > 0, { timeout: 5000 });
+    await page.click('#stop');
+    const status = await page.evaluate(() => ({
+      text: document.getElementById('status').textContent,
+      again: !document.getElementById('again').hidden, stop: !document.getElementById('stop').hidden,
+      stopped: window.radarscope.stopped,
+    }));
+    check(status.stopped && status.text === 'stopped' && status.again && !status.stop, `after Stop: ${JSON.stringify(status)}`);
+    // Nothing more happens: no tone, no text, no exit.
+    const before = await page.evaluate(() => [window.radarscope.audioLog.length, document.getElementById('console').textContent]);
+    await page.keyboard.press('Enter');  // on Start again, which has the focus
+    await waitForPrompt(page);
+    check(before[0] === 1 && before[1].split('\n')[1].startsWith('600 '), `when stopped: ${before[0]} tones`);
+  },
+
+  async 'on Christmas Eve the messages are in the page as text, announced, gone when wiped'(page) {
+    await startScope(page, '1', '?at=2026-12-24T17:59:57');
+    const texts = () => page.evaluate(() => ({
+      screen: Array.from(document.getElementById('screen-texts').children, (e) => e.textContent),
+      live: Array.from(document.getElementById('messages').children, (e) => e.textContent),
+      polite: document.getElementById('messages').getAttribute('aria-live'),
+    }));
+    const first = ['Acquired unknown object', 'in sector, alerting', 'air command'];
+    await page.waitForFunction(() => document.getElementById('messages').textContent.includes('Acquired'),
+                               { timeout: 15000, polling: 20 });
+    const shown = await texts();
+    check(shown.live.join('|') === first.join('|') && shown.polite === 'polite', `announced: ${JSON.stringify(shown.live)}`);
+    check(shown.screen.slice(0, 3).join('|') === 'Alpha J-2952  Authorization Code @617*340|' +
+          'North American Radar Defense Array|Canadian/Alaskan Air Sector Defense Screen',
+          `the screen's texts: ${JSON.stringify(shown.screen)}`);
+    check(first.every((line) => shown.screen.includes(line)), `the screen's texts: ${JSON.stringify(shown.screen)}`);
+    check(shown.screen.some((line) => /^18:00:\d\d$/.test(line)), `no clock in ${JSON.stringify(shown.screen)}`);
+    await page.waitForFunction(() => document.getElementById('messages').textContent.includes('Target consists'),
+                               { timeout: 15000, polling: 20 });
+    const next = await texts();
+    check(!next.live.includes(first[0]) && !next.screen.includes(first[0]), `after the next message: ${JSON.stringify(next)}`);
+  },
+
+  async 'the sound rests in a long silence and the next tone comes at its moment'(page) {
+    // The dial-up, then some 8 s of silence on the scope before the alert.
+    await startScope(page, '1', '?at=2026-12-24T17:59:53');
+    await page.waitForFunction(() => window.radarscope.audioState() === 'suspended', { timeout: 5000, polling: 50 });
+    await page.waitForFunction(() => window.radarscope.audioLog.some((e) => e.hertz === 1000 && e.audioTime !== null),
+                               { timeout: 15000, polling: 50 });
+    const tone = await page.evaluate(() => window.radarscope.audioLog.find((e) => e.hertz === 1000));
+    // Placed on the audio clock the usual margin after the call, as though it had run on.
+    check(tone.audioState === 'running', `the tone was placed while the context was ${tone.audioState}`);
+    const ahead = tone.audioTime - tone.audioNow;
+    check(ahead >= 0 && ahead <= 0.06, `the tone was placed ${(ahead * 1000).toFixed(1)} ms ahead of the audio clock`);
   },
 };
 
+// A phone with a soft keyboard: a tap brings the focus to the screen, what the
+// keyboard types reaches the program, the on-screen q quits.
+const touchTests = {
+  async 'a tap, a soft keyboard\'s 1 and Enter start the dial-up; the on-screen q quits'(page) {
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+    await open(page);
+    await waitForPrompt(page);
+    await page.evaluate(() => document.activeElement.blur());
+    await page.tap('#monitor');
+    check(await page.evaluate(() => document.activeElement.id === 'keys'), 'the tap left the focus elsewhere');
+    // Text and a Backspace as a soft keyboard gives them: input events, no key codes.
+    await page.keyboard.sendCharacter('7');
+    await waitForRow(page, 2, /^7 {79}$/);
+    await page.evaluate(() => document.execCommand('delete'));
+    await waitForRow(page, 2, /^ {80}$/);
+    await page.keyboard.sendCharacter('1');
+    await page.keyboard.sendCharacter('\n');
+    await waitForScreen(page);
+    await page.tap('#q');
+    await expectEnd(page, 0);
+  },
+};
+
+// Those that need the DevTools protocol or a running audio clock: Chromium only.
+const chromiumOnly = new Set(['a page frozen for 2 s goes on at its pace, with no burst of steps',
+                              'the sound rests in a long silence and the next tone comes at its moment',
+                              ...Object.keys(touchTests)]);
+
 let failed = 0;
 const only = process.env.WEB_TEST_FILTER ? new RegExp(process.env.WEB_TEST_FILTER) : null;
-for (const [name, test] of Object.entries(tests)) {
-  if (only && !only.test(name)) continue;
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(String(error)));
-  const started = Date.now();
-  try {
-    await test(page);
-    check(errors.length === 0, `errors in the page: ${errors.join('; ')}`);
-    console.log(`ok   ${name} (${Date.now() - started} ms)`);
-  } catch (error) {
-    ++failed;
-    console.log(`FAIL ${name}: ${error.message}`);
-  } finally {
-    await page.close();
+const which = process.env.WEB_TEST_BROWSERS ? process.env.WEB_TEST_BROWSERS.split(',') : browsers;
+for (const browserName of which) {
+  const browser = await launchBrowser(scratch, browserName);
+  for (const [name, test] of Object.entries({ ...tests, ...touchTests })) {
+    if (only && !only.test(name)) continue;
+    if (browserName !== 'chromium' && chromiumOnly.has(name)) continue;
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(String(error)));
+    // Every file the page asks for is there (the icons too).
+    page.on('response', (response) => {
+      if (response.status() >= 400) errors.push(`${response.status()} for ${response.url()}`);
+    });
+    const started = Date.now();
+    try {
+      await test(page, browserName);
+      check(errors.length === 0, `errors in the page: ${errors.join('; ')}`);
+      console.log(`ok   ${browserName}: ${name} (${Date.now() - started} ms)`);
+    } catch (error) {
+      ++failed;
+      console.log(`FAIL ${browserName}: ${name}: ${error.message}`);
+    } finally {
+      await page.close();
+    }
   }
+  await browser.close();
 }
-await browser.close();
 server.close();
 fs.rmSync(scratch, { recursive: true, force: true });
 console.log(failed ? `${failed} web test(s) failed` : 'all web tests passed');

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the web page and drives it in headless Chromium: tests/web/page_test.mjs.
+# Builds the web page and drives it in headless Chromium and Firefox ESR: tests/web/page_test.mjs.
 #   tests/web/run.sh FRAME_TOOL
 # FRAME_TOOL renders the simulated machine's framebuffer to compare the canvas with.
 set -euo pipefail

@@ -62,4 +62,19 @@ void EraseGlyph(std::uint8_t* pixels, int x, int y, char c) {
   }
 }
 
+std::vector<TextRun> StandingTexts(const TextLog& log, const std::uint8_t* pixels) {
+  std::vector<TextRun> standing;
+  for (const TextRun& run : log.Runs()) {
+    TextRun text = run;
+    bool seen = false;
+    for (std::size_t i = 0; i < text.text.size(); ++i) {
+      const int x = run.x + static_cast<int>(Cell) * static_cast<int>(i);
+      if (!GlyphStands(pixels, x, run.y, run.text[i], run.color)) text.text[i] = '\0';
+      else if (run.text[i] > ' ' && run.text[i] < 0x7F) seen = true;
+    }
+    if (seen) standing.push_back(std::move(text));
+  }
+  return standing;
+}
+
 }  // namespace raster

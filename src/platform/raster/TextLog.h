@@ -50,4 +50,8 @@ bool GlyphStands(const std::uint8_t* pixels, int x, int y, char c, std::uint8_t 
 // screen.
 void EraseGlyph(std::uint8_t* pixels, int x, int y, char c);
 
+// The texts of `log` that still stand in `pixels`, oldest first: each character that
+// no longer stands is '\0', and a text with no printable character standing is left out.
+std::vector<TextRun> StandingTexts(const TextLog& log, const std::uint8_t* pixels);
+
 }  // namespace raster

@@ -33,18 +33,8 @@ void AddGlyphs(const PictureText& text, raster::Rect& area) {
 
 std::vector<PictureText> StandingTexts(const std::uint8_t* frame) {
   std::vector<PictureText> standing;
-  for (const raster::TextRun& run : screen::Texts().Runs()) {
-    PictureText text{run.x, run.y, run.color, run.text};
-    bool seen = false;
-    for (std::size_t i = 0; i < text.text.size(); ++i) {
-      if (!raster::GlyphStands(frame, GlyphX(run.x, i), run.y, run.text[i], run.color)) {
-        text.text[i] = '\0';
-      } else if (run.text[i] > ' ' && run.text[i] < 0x7F) {
-        seen = true;
-      }
-    }
-    if (seen) standing.push_back(std::move(text));
-  }
+  for (raster::TextRun& run : raster::StandingTexts(screen::Texts(), frame))
+    standing.push_back({run.x, run.y, run.color, std::move(run.text)});
   return standing;
 }
 

@@ -14,6 +14,9 @@ EM_JS(void, JsPictureChanged, (const std::uint8_t* rgba, int x0, int y0, int x1,
 EM_JS(int, JsHasAudio, (), { return Module.page.hasAudio() ? 1 : 0; });
 EM_JS(void, JsSpeaker, (int hertz), { Module.page.speaker(hertz); });
 EM_JS(void, JsCloseSpeaker, (), { Module.page.closeSpeaker(); });
+EM_JS(void, JsRestSpeaker, (), { Module.page.restSpeaker(); });
+EM_JS(void, JsWakeSpeaker, (), { Module.page.wakeSpeaker(); });
+EM_JS(void, JsSetScreenTexts, (const char* utf8), { Module.page.setScreenTexts(UTF8ToString(utf8)); });
 EM_JS(void, JsLocalTime, (double aheadMs, int* fields), {
   const values = Module.page.localTime(aheadMs);
   for (let i = 0; i < 8; ++i) HEAP32[(fields >> 2) + i] = values[i];
@@ -34,6 +37,9 @@ void PictureChanged(const std::uint8_t* rgba, int x0, int y0, int x1, int y1) {
 bool HasAudio() { return JsHasAudio() != 0; }
 void Speaker(int hertz) { JsSpeaker(hertz); }
 void CloseSpeaker() { JsCloseSpeaker(); }
+void RestSpeaker() { JsRestSpeaker(); }
+void WakeSpeaker() { JsWakeSpeaker(); }
+void SetScreenTexts(const char* utf8) { JsSetScreenTexts(utf8); }
 void LocalTime(double aheadMs, int* fields) { JsLocalTime(aheadMs, fields); }
 double NowMs() { return JsNowMs(); }
 void Wait(double ms) { JsWait(ms); }

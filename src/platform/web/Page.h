@@ -15,6 +15,10 @@ void ShowScreen();
 // The RGBA picture at `rgba` (640 × 480) changed inside the box; the page paints it
 // at its next animation frame.
 void PictureChanged(const std::uint8_t* rgba, int x0, int y0, int x1, int y1);
+// The texts that stand in the picture now, for reading: one a line, oldest first,
+// each as "x y text" (pixels of its first cell; a character no longer shown is a
+// space). Called when they change.
+void SetScreenTexts(const char* utf8);
 
 // Whether the browser has Web Audio.
 bool HasAudio();
@@ -22,6 +26,10 @@ bool HasAudio();
 void Speaker(int hertz);
 // Silences the speaker for good (program end).
 void CloseSpeaker();
+// Called in a long silence: the page may suspend its audio; `WakeSpeaker` brings it
+// back before the next tone.
+void RestSpeaker();
+void WakeSpeaker();
 
 // The page's local time (the clock set by `?at=` if given) `aheadMs` from now: year,
 // month 1-12, day, day of week (0 = Sunday), hour, minute, second, hundredths.

@@ -16,8 +16,8 @@ inline constexpr SpeakerDriver PageSpeaker{
     [] { page::Speaker(0); },
     [] {},  // a page is never stopped and continued as a terminal program is
     [] {},
-    [] {},  // the page keeps its audio context running through a silence
-    [] {},
+    [] { page::RestSpeaker(); },  // the audio context suspended through a long silence
+    [] { page::WakeSpeaker(); },
     [] { page::CloseSpeaker(); },
 };
 

@@ -1,7 +1,10 @@
 #include "platform/web/WebDisplay.h"
 
 #include <array>
+#include <string>
 
+#include "platform/Screen.h"
+#include "platform/raster/TextLog.h"
 #include "platform/web/Page.h"
 
 namespace platform::web {
@@ -25,6 +28,7 @@ class PageDisplay final : public Display {
     }
     page::PictureChanged(reinterpret_cast<const std::uint8_t*>(rgba_.data()), changed.x0, changed.y0, changed.x1,
                          changed.y1);
+    ShowTexts(frame);
   }
 
   // The page takes its events by itself; nothing waits here.
@@ -33,6 +37,20 @@ class PageDisplay final : public Display {
   int MaxSleepMs() const override { return -1; }
 
  private:
+  // The texts standing in the frame, handed to the page when they change.
+  void ShowTexts(const std::uint8_t* frame) {
+    std::string lines;
+    for (const raster::TextRun& run : raster::StandingTexts(screen::Texts(), frame)) {
+      lines += std::to_string(run.x) + ' ' + std::to_string(run.y) + ' ';
+      for (const char c : run.text) lines += c > ' ' && c < 0x7F ? c : ' ';
+      lines += '\n';
+    }
+    if (lines == shownTexts_) return;
+    shownTexts_ = lines;
+    page::SetScreenTexts(lines.c_str());
+  }
+
+  std::string shownTexts_;
   std::array<std::uint32_t, 16> colours_{};
   std::array<std::uint32_t, raster::Width * raster::Height> rgba_{};
 };

@@ -11,6 +11,7 @@
 #include "platform/KeyBuffer.h"
 #include "platform/PauseClock.h"
 #include "platform/Screen.h"
+#include "platform/audio/QuietSpeaker.h"
 #include "platform/audio/SpeakerDriver.h"
 #include "platform/web/Page.h"
 #include "platform/web/PageKeys.h"
@@ -151,11 +152,11 @@ class WebMachine final : public Machine {
 
   void SpeakerOn(std::uint16_t hertz) override {
     CatchUp();
-    speaker_.tone(hertz);
+    speaker_.Tone(hertz, WallUs());
   }
   void SpeakerOff() override {
     CatchUp();
-    speaker_.off();
+    speaker_.Off(WallUs());
   }
 
   std::unique_ptr<Display> OpenDisplay() override { return platform::OpenDisplay(displayDrivers, ""); }
@@ -169,7 +170,7 @@ class WebMachine final : public Machine {
       Service();
     }
     ShowConsole();
-    speaker_.close();
+    speaker_.Close();
     page::Ended(exitCode);
     page::Stop();
   }
@@ -195,7 +196,9 @@ class WebMachine final : public Machine {
       // animation frame.
       const std::uint64_t next = screen::NextFrameMs();
       const bool forFrame = next != UINT64_MAX && static_cast<std::int64_t>(next) * 1000 < target;
-      HandOver(static_cast<double>(target - now) / 1000, forFrame);
+      // A second of silence lets the page's audio rest; the next tone wakes it.
+      const std::int64_t until = std::min(target, speaker_.Idle(now));
+      HandOver(static_cast<double>(std::max<std::int64_t>(until - now, 0)) / 1000, forFrame);
     }
   }
 
@@ -214,7 +217,7 @@ class WebMachine final : public Machine {
     lastHandOverMs_ = page::NowMs();
   }
 
-  const SpeakerDriver& speaker_;
+  audio::QuietSpeaker speaker_;
   ConsoleText console_;
   PauseClock clock_{MaxDebtUs, true};
   double lastHandOverMs_ = 0;
