@@ -5,6 +5,7 @@
 // Besides the pixels it keeps, for the presenter, what was written since the presenter
 // last took a frame, row by row.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -88,6 +89,23 @@ class RowSpans {
   void Add(const Rect& r) {
     if (r.Empty()) return;
     for (int y = r.y0; y <= r.y1; ++y) Add(r.x0, r.x1, y);
+  }
+  // Spans on screen, x0 ≤ x1 each.
+  void Add(const Span* spans, std::size_t count) {
+    if (count == 0) return;
+    Rect box = box_;
+    if (box.Empty()) box = {spans[0].x0, spans[0].y, spans[0].x1, spans[0].y};
+    for (std::size_t i = 0; i < count; ++i) {
+      const Span& s = spans[i];
+      const auto row = static_cast<std::size_t>(s.y);
+      if (s.x0 < left_[row]) left_[row] = s.x0;
+      if (s.x1 > right_[row]) right_[row] = s.x1;
+      box.x0 = std::min<int>(box.x0, s.x0);
+      box.x1 = std::max<int>(box.x1, s.x1);
+      box.y0 = std::min<int>(box.y0, s.y);
+      box.y1 = std::max<int>(box.y1, s.y);
+    }
+    box_ = box;
   }
   void Add(const RowSpans& other) {
     if (other.Empty()) return;
