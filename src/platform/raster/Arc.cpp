@@ -337,6 +337,7 @@ void Outline(Out& out, const Wedge& wedge, i64 cx, i64 cy, i64 r) {
 
 struct SliceSpans {
   std::vector<Span> spans;
+  Rect box;  // bounds the spans
 };
 
 // The on-screen pixels a part touches, gathered on a bitmap of the screen and read
@@ -394,6 +395,8 @@ class Recording {
 
   static void Add(SliceSpans& shape, int y, int x0, int x1) {
     shape.spans.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(x0), static_cast<std::int16_t>(x1)});
+    shape.box.Add(x0, y);
+    shape.box.Add(x1, y);
   }
 
   void Mark(int x0, int x1, int y) {
@@ -474,7 +477,7 @@ class SliceCache {
 };
 
 void Draw(Framebuffer& fb, const SliceSpans& shape, std::uint8_t color) {
-  fb.SetSpans(shape.spans.data(), shape.spans.size(), color);
+  fb.SetSpans(shape.spans.data(), shape.spans.size(), color, shape.box);
 }
 
 }  // namespace

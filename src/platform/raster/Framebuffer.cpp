@@ -40,13 +40,14 @@ void FillRow(std::uint8_t* at, int length, std::uint8_t value) {
 
 }  // namespace
 
-void Framebuffer::SetSpans(const Span* spans, std::size_t count, std::uint8_t color) {
+void Framebuffer::SetSpans(const Span* spans, std::size_t count, std::uint8_t color, const Rect& box) {
   std::uint8_t* const pixels = pixels_.data();
   for (std::size_t i = 0; i < count; ++i) {
     const Span& s = spans[i];
     FillRow(pixels + Index(s.x0, s.y), s.x1 - s.x0 + 1, color);
+    dirty_.Widen(s.x0, s.x1, s.y);
   }
-  dirty_.Add(spans, count);
+  dirty_.AddBox(box);
 }
 
 }  // namespace raster

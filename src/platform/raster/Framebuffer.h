@@ -90,23 +90,6 @@ class RowSpans {
     if (r.Empty()) return;
     for (int y = r.y0; y <= r.y1; ++y) Add(r.x0, r.x1, y);
   }
-  // Spans on screen, x0 ≤ x1 each.
-  void Add(const Span* spans, std::size_t count) {
-    if (count == 0) return;
-    Rect box = box_;
-    if (box.Empty()) box = {spans[0].x0, spans[0].y, spans[0].x1, spans[0].y};
-    for (std::size_t i = 0; i < count; ++i) {
-      const Span& s = spans[i];
-      const auto row = static_cast<std::size_t>(s.y);
-      if (s.x0 < left_[row]) left_[row] = s.x0;
-      if (s.x1 > right_[row]) right_[row] = s.x1;
-      box.x0 = std::min<int>(box.x0, s.x0);
-      box.x1 = std::max<int>(box.x1, s.x1);
-      box.y0 = std::min<int>(box.y0, s.y);
-      box.y1 = std::max<int>(box.y1, s.y);
-    }
-    box_ = box;
-  }
   void Add(const RowSpans& other) {
     if (other.Empty()) return;
     for (int y = other.box_.y0; y <= other.box_.y1; ++y)
@@ -123,6 +106,27 @@ class RowSpans {
   }
 
  private:
+  friend class Framebuffer;
+
+  // Row y's span widened to x0..x1, the box left as it is: the caller adds a box that
+  // bounds what it widened.
+  void Widen(int x0, int x1, int y) {
+    const auto row = static_cast<std::size_t>(y);
+    if (x0 < left_[row]) left_[row] = static_cast<std::int16_t>(x0);
+    if (x1 > right_[row]) right_[row] = static_cast<std::int16_t>(x1);
+  }
+  void AddBox(const Rect& r) {
+    if (r.Empty()) return;
+    if (box_.Empty()) {
+      box_ = r;
+      return;
+    }
+    box_.x0 = std::min(box_.x0, r.x0);
+    box_.x1 = std::max(box_.x1, r.x1);
+    box_.y0 = std::min(box_.y0, r.y0);
+    box_.y1 = std::max(box_.y1, r.y1);
+  }
+
   void Reset() {
     left_.fill(Width);
     right_.fill(-1);
@@ -153,8 +157,8 @@ class Framebuffer {
   }
 
   // Writes every span in one colour, as Set would pixel by pixel. Each span lies on
-  // screen, x0 ≤ x1.
-  void SetSpans(const Span* spans, std::size_t count, std::uint8_t color);
+  // screen, x0 ≤ x1; `box` bounds them all.
+  void SetSpans(const Span* spans, std::size_t count, std::uint8_t color, const Rect& box);
 
   const std::uint8_t* Pixels() const { return pixels_.data(); }
   // What was written since ForgetChanges: its box, and row by row.
