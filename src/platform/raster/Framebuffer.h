@@ -70,6 +70,17 @@ class RowSpans {
   int Left(int y) const { return left_[static_cast<std::size_t>(y)]; }
   int Right(int y) const { return right_[static_cast<std::size_t>(y)]; }
 
+  // The box of the spans of rows y0 to y1 (on screen); empty when they have none.
+  Rect Band(int y0, int y1) const {
+    Rect band;
+    for (int y = std::max(y0, box_.y0); y <= std::min(y1, box_.y1); ++y) {
+      if (Left(y) > Right(y)) continue;
+      band.Add(Left(y), y);
+      band.Add(Right(y), y);
+    }
+    return band;
+  }
+
   // (x, y) must be on screen, x0 ≤ x1.
   void Add(int x, int y) { Add(x, x, y); }
   void Add(int x0, int x1, int y) {

@@ -38,12 +38,14 @@ constexpr std::uint32_t ImageId = 1852667;  // ours alone, one image for the run
 // A terminal without frame edits takes the whole picture every frame: fewer of them
 // keep the stream near what the other modes cost.
 constexpr int WholeFramesASecond = 6;
+// The most picture rows one frame edit covers.
+constexpr int BandRows = 32;
 
 class KittyEncoder final : public Encoder {
  public:
   explicit KittyEncoder(const Choice& choice) : frameEdits_(choice.frameEdits) {}
 
-  void Draw(std::string& out, const std::uint8_t* frame, const raster::Rect& area, bool whole,
+  void Draw(std::string& out, const std::uint8_t* frame, const raster::RowSpans& area, bool whole,
             const Layout& layout) override {
     if (whole || !frameEdits_) {
       const raster::Rect all{0, 0, layout.width - 1, layout.height - 1};
@@ -51,10 +53,15 @@ class KittyEncoder final : public Encoder {
       AppendKittyTransmit(out, ImageId, Rgb(frame, all, layout), layout.width, layout.height);
       return;
     }
-    const raster::Rect shown = Shown(area, layout);
-    if (shown.Empty()) return;
-    AppendKittyFrameEdit(out, ImageId, shown.x0, shown.y0, Rgb(frame, shown, layout), shown.x1 - shown.x0 + 1,
-                         shown.y1 - shown.y0 + 1);
+    // One frame edit a band of rows, each the box of its rows' spans: a thin slanted
+    // wedge covers a small part of its whole box.
+    const raster::Rect& box = area.Box();
+    for (int top = box.y0; top <= box.y1; top += BandRows) {
+      const raster::Rect shown = Shown(area.Band(top, top + BandRows - 1), layout);
+      if (shown.Empty()) continue;
+      AppendKittyFrameEdit(out, ImageId, shown.x0, shown.y0, Rgb(frame, shown, layout), shown.x1 - shown.x0 + 1,
+                           shown.y1 - shown.y0 + 1);
+    }
   }
 
   int FramesPerSecond() const override { return frameEdits_ ? Encoder::FramesPerSecond() : WholeFramesASecond; }

@@ -65,9 +65,11 @@ namespace {
 
 class SixelEncoder final : public Encoder {
  public:
-  void Draw(std::string& out, const std::uint8_t* frame, const raster::Rect& area, bool /*whole*/,
+  void Draw(std::string& out, const std::uint8_t* frame, const raster::RowSpans& area, bool /*whole*/,
             const Layout& layout) override {
-    const raster::Rect patch = RoundToCells(Shown(area, layout), layout);
+    // One image of the cells round the whole change: each sixel costs its own header
+    // and palette, which the few cells of a thin wedge's rows would not repay.
+    const raster::Rect patch = RoundToCells(Shown(area.Box(), layout), layout);
     if (patch.Empty()) return;
     const int column0 = patch.x0 / layout.cellWidth, row0 = patch.y0 / layout.cellHeight;
     const int w = patch.x1 - patch.x0 + 1, h = patch.y1 - patch.y0 + 1;
