@@ -38,8 +38,15 @@ constexpr std::uint32_t ImageId = 1852667;  // ours alone, one image for the run
 // A terminal without frame edits takes the whole picture every frame: fewer of them
 // keep the stream near what the other modes cost.
 constexpr int WholeFramesASecond = 6;
-// The most picture rows one frame edit covers.
-constexpr int BandRows = 32;
+// The changed rows are looked at in bands of this many picture rows.
+constexpr int BandRows = 16;
+// Bands are sent as one frame edit while that adds at most this many unchanged pixels:
+// they cost little to compress, less than the header of another edit.
+constexpr long MergeSlack = 4096;
+
+long Pixels(const raster::Rect& r) {
+  return r.Empty() ? 0 : static_cast<long>(r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1);
+}
 
 class KittyEncoder final : public Encoder {
  public:
@@ -53,14 +60,28 @@ class KittyEncoder final : public Encoder {
       AppendKittyTransmit(out, ImageId, Rgb(frame, all, layout), layout.width, layout.height);
       return;
     }
-    // One frame edit a band of rows, each the box of its rows' spans: a thin slanted
-    // wedge covers a small part of its whole box.
+    // The changed rows in bands, each the box of its rows' spans, and one frame edit for
+    // each run of bands whose joint box adds few pixels to theirs: a thin slanted wedge
+    // covers a small part of its whole box, but each edit costs a header.
     const raster::Rect& box = area.Box();
-    for (int top = box.y0; top <= box.y1; top += BandRows) {
-      const raster::Rect shown = Shown(area.Band(top, top + BandRows - 1), layout);
-      if (shown.Empty()) continue;
-      AppendKittyFrameEdit(out, ImageId, shown.x0, shown.y0, Rgb(frame, shown, layout), shown.x1 - shown.x0 + 1,
-                           shown.y1 - shown.y0 + 1);
+    raster::Rect edit;
+    long editPixels = 0;
+    for (int top = box.y0; top <= box.y1 + BandRows; top += BandRows) {
+      const raster::Rect band = top <= box.y1 ? Shown(area.Band(top, top + BandRows - 1), layout) : raster::Rect{};
+      if (!band.Empty() && !edit.Empty()) {
+        raster::Rect joint = edit;
+        joint.Add(band);
+        if (Pixels(joint) <= editPixels + Pixels(band) + MergeSlack) {
+          edit = joint;
+          editPixels = Pixels(joint);
+          continue;
+        }
+      }
+      if (!edit.Empty())
+        AppendKittyFrameEdit(out, ImageId, edit.x0, edit.y0, Rgb(frame, edit, layout), edit.x1 - edit.x0 + 1,
+                             edit.y1 - edit.y0 + 1);
+      edit = band;
+      editPixels = Pixels(band);
     }
   }
 
