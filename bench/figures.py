@@ -11,7 +11,9 @@ during the run still gives a fair comparison. bench/run.sh builds and calls this
 
 The window figures run under a private Xvfb (sound to SDL's dummy device); the
 terminal figures run the program in a pseudo-terminal of its own that claims 8 x 16
-pixel cells, and count the bytes written to it and the CPU the process used.
+pixel cells, and count the bytes written to it and the CPU the process used. Each CPU
+figure at code 1 is also given as a ratio to the floor (bench_floor, a bare window
+sweeping a wedge) measured in the same Xvfb just before it.
 """
 import argparse
 import fcntl
@@ -75,6 +77,15 @@ class Xvfb:
     def __exit__(self, *_):
         self.process.terminate()
         self.process.wait()
+
+
+def floor(build, display, seconds):
+    """The floor's CPU seconds per wall second (bench_floor, a bare window) on the display."""
+    env = dict(os.environ, DISPLAY=display)
+    env.pop("WAYLAND_DISPLAY", None)
+    done = subprocess.run([f"{build}/bench/bench_floor", str(seconds)], env=env, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=120)
+    return number(r"of the floor:", done.stderr)
 
 
 def bench_real(build, display, *args):
@@ -239,6 +250,11 @@ def figures(seconds):
     ]
 
 
+# The CPU figures at code 1, each read against the floor measured just before it.
+AGAINST_FLOOR = ("window idle", "kitty", "sixel", "symbols")
+FLOOR_LABEL = "CPU s/s of the floor (bare window, 1280 × 960, 60 frames/s)"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=1, help="measurements of each figure per build")
@@ -253,23 +269,39 @@ def main():
     needs = {"ratio": ("in memory", "window steps"), "peak": ("window idle",), "onset awake": ("onset",)}
     chosen = [f for f in chosen if all(k in keys for k in needs.get(f[0], ()))]
     results = {}
+    floors = []
     with Xvfb() as x:
         for run in range(options.runs):
             cache = {}
             for key, label, _, measure in chosen:
+                if key in AGAINST_FLOOR:
+                    floors.append(floor(builds[0], x.name, options.seconds))
                 for build in builds:
                     value = measure(build, x.name, cache)
                     cache[(key, build)] = value
                     results.setdefault((key, build), []).append(value)
+                    if key in AGAINST_FLOOR:
+                        results.setdefault((key + " floor", build), []).append(value / floors[-1])
                 print(f"  run {run + 1}: {label}: " + " / ".join(
-                    f"{cache[(key, b)]:.4g}" for b in builds), file=sys.stderr, flush=True)
-    width = max(len(f[1]) for f in chosen)
+                    f"{cache[(key, b)]:.4g}" for b in builds) +
+                    (f" (floor {floors[-1]:.4g})" if key in AGAINST_FLOOR else ""), file=sys.stderr, flush=True)
+    rows = []  # label, format, key or None for the floor itself
+    if floors:
+        rows.append((FLOOR_LABEL, "{:.4f}", None))
+    for key, label, fmt, _ in chosen:
+        rows.append((label, fmt, key))
+        if key in AGAINST_FLOOR:
+            rows.append(("  the same ÷ the floor measured beside it", "{:.2f}", key + " floor"))
+    width = max(len(r[0]) for r in rows)
     head = f"{'figure':{width}}  {'this build':>12}"
     if len(builds) == 2:
         head += f"  {'before':>12}  {'ratio':>7}"
     print(f"medians of {options.runs} run(s), {options.seconds:g} s each timed figure")
     print(head)
-    for key, label, fmt, _ in chosen:
+    for label, fmt, key in rows:
+        if key is None:
+            print(f"{label:{width}}  {fmt.format(statistics.median(floors)):>12}", flush=True)
+            continue
         values = [statistics.median(results[(key, b)]) for b in builds]
         line = f"{label:{width}}  {fmt.format(values[0]):>12}"
         if len(builds) == 2:

@@ -21,7 +21,7 @@ done
 
 configure_and_build() {  # SOURCE BUILD
   cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DRADARSCOPE_BENCH=ON >/dev/null
-  cmake --build "$2" -j"$(nproc)" --target radarscope bench_sweep bench_real bench_onset >/dev/null
+  cmake --build "$2" -j"$(nproc)" --target radarscope bench_sweep bench_real bench_onset bench_floor >/dev/null
 }
 
 configure_and_build "$here" "$build"

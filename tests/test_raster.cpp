@@ -619,6 +619,29 @@ TEST(RasterPieSlice, KeptSpansDrawWhatWorkingItOutAfreshDraws) {
 
 // --- Images ---------------------------------------------------------------------------
 
+// Spans are written in words where they are long enough: every length, at every
+// alignment, writes its pixels and no other, and is marked changed as it is.
+TEST(RasterSpans, EveryLengthWritesExactlyItsPixelsAndMarksThem) {
+  for (int length = 1; length <= 40; ++length) {
+    for (const int x0 : {0, 1, 3, 7, 100, raster::Width - length}) {
+      raster::Framebuffer fb;
+      raster::FilledBar(fb, 0, 9, raster::Width - 1, 11, 5);
+      fb.ForgetChanges();
+      const int x1 = x0 + length - 1;
+      raster::FilledBar(fb, x0, 10, x1, 10, 12);
+      for (int y = 9; y <= 11; ++y)
+        for (int x = 0; x < raster::Width; ++x)
+          ASSERT_EQ(fb.At(x, y), y == 10 && x >= x0 && x <= x1 ? 12 : 5)
+              << "length " << length << " from " << x0 << ", pixel " << x << "," << y;
+      const raster::Rect& box = fb.Dirty();
+      EXPECT_TRUE(box.x0 == x0 && box.x1 == x1 && box.y0 == 10 && box.y1 == 10) << "length " << length;
+      EXPECT_EQ(fb.DirtyRows().Left(10), x0);
+      EXPECT_EQ(fb.DirtyRows().Right(10), x1);
+      EXPECT_GT(fb.DirtyRows().Left(9), fb.DirtyRows().Right(9));
+    }
+  }
+}
+
 TEST(RasterImage, BufferSizeCoversTheBoxOrIsZeroWhenTooLarge) {
   EXPECT_EQ(raster::ImageBytes(230, 90, 260, 110), raster::ImageBytes(260, 110, 230, 90));
   EXPECT_GE(raster::ImageBytes(230, 90, 260, 110), 31 * 21);

@@ -241,7 +241,7 @@ TEST_P(ShrunkPicture, TextsReadableAndTheRingWhole) {
 
   const std::unique_ptr<Encoder> encoder = mode.mode->encoder(Choice{Colors::True, true});
   std::string out;
-  encoder->Draw(out, fb.Pixels(), raster::Rect::Screen(), true, layout);
+  encoder->Draw(out, fb.Pixels(), raster::RowSpans::Screen(), true, layout);
   const Screen screen = Play(out);
   ASSERT_EQ(screen.width, layout.width);
   ASSERT_EQ(screen.height, layout.height);

@@ -5,8 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -337,6 +337,7 @@ void Outline(Out& out, const Wedge& wedge, i64 cx, i64 cy, i64 r) {
 
 struct SliceSpans {
   std::vector<Span> spans;
+  Rect box;  // bounds the spans
 };
 
 // The on-screen pixels a part touches, gathered on a bitmap of the screen and read
@@ -394,6 +395,8 @@ class Recording {
 
   static void Add(SliceSpans& shape, int y, int x0, int x1) {
     shape.spans.push_back({static_cast<std::int16_t>(y), static_cast<std::int16_t>(x0), static_cast<std::int16_t>(x1)});
+    shape.box.Add(x0, y);
+    shape.box.Add(x1, y);
   }
 
   void Mark(int x0, int x1, int y) {
@@ -441,24 +444,49 @@ class SliceCache {
     const SliceKey key{cx, cy, r, wedge.Start(), wedge.Sweep(), part};
     // The sweep asks for the same slice twice in a row.
     if (last_ != nullptr && lastKey_ == key) return *last_;
-    auto found = shapes_.find(key);
-    if (found == shapes_.end()) {
-      SliceSpans shape = Work(wedge, cx, cy, r, part);
-      if (spans_ + shape.spans.size() > MaxSpans) {
-        shapes_.clear();
-        spans_ = 0;
+    Slot* slot = Find(key);
+    if (slot->shape == nullptr) {
+      auto shape = std::make_unique<SliceSpans>(Work(wedge, cx, cy, r, part));
+      if (spans_ + shape->spans.size() > MaxSpans || 2 * (shapes_.size() + 1) > Slots) {
+        Clear();
+        slot = Find(key);
       }
-      spans_ += shape.spans.size();
-      found = shapes_.emplace(key, std::move(shape)).first;
+      spans_ += shape->spans.size();
+      slot->key = key;
+      slot->shape = shape.get();
+      shapes_.push_back(std::move(shape));
     }
     lastKey_ = key;
-    last_ = &found->second;
+    last_ = slot->shape;
     return *last_;
   }
 
  private:
   // About 1.5 MB of spans; the sweep's slices take a tenth of it.
   static constexpr std::size_t MaxSpans = std::size_t{1} << 18;
+  // The slots of the table, at most half of them taken: a look-up reads one or two,
+  // where a node-based map would follow a chain of pointers through memory that the
+  // sleeps between frames have let go cold.
+  static constexpr std::size_t Slots = 4096;
+
+  struct Slot {
+    SliceKey key{};
+    const SliceSpans* shape = nullptr;
+  };
+
+  // The slot that holds `key`, or the empty one where it would go.
+  Slot* Find(const SliceKey& key) {
+    std::size_t i = SliceKeyHash{}(key) & (Slots - 1);
+    while (slots_[i].shape != nullptr && !(slots_[i].key == key)) i = (i + 1) & (Slots - 1);
+    return &slots_[i];
+  }
+
+  void Clear() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    shapes_.clear();
+    spans_ = 0;
+    last_ = nullptr;
+  }
 
   SliceSpans Work(const Wedge& wedge, i64 cx, i64 cy, i64 r, Part part) {
     if (part != Part::Outline) FillWedge(recording_, wedge, cx, cy, r);
@@ -466,7 +494,8 @@ class SliceCache {
     return recording_.Take();
   }
 
-  std::unordered_map<SliceKey, SliceSpans, SliceKeyHash> shapes_;
+  std::vector<Slot> slots_ = std::vector<Slot>(Slots);
+  std::vector<std::unique_ptr<SliceSpans>> shapes_;
   std::size_t spans_ = 0;
   SliceKey lastKey_{};
   const SliceSpans* last_ = nullptr;
@@ -474,7 +503,7 @@ class SliceCache {
 };
 
 void Draw(Framebuffer& fb, const SliceSpans& shape, std::uint8_t color) {
-  fb.SetSpans(shape.spans.data(), shape.spans.size(), color);
+  fb.SetSpans(shape.spans.data(), shape.spans.size(), color, shape.box);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ inline void HorizontalSpan(Framebuffer& fb, i64 x0, i64 x1, i64 y, std::uint8_t 
   x1 = std::min<i64>(x1, Width - 1);
   if (x0 > x1) return;
   const Span span{static_cast<std::int16_t>(y), static_cast<std::int16_t>(x0), static_cast<std::int16_t>(x1)};
-  fb.SetSpans(&span, 1, color);
+  fb.SetSpans(&span, 1, color, Rect{span.x0, span.y, span.x1, span.y});
 }
 
 // Column x from y0 to y1, both included, either order.

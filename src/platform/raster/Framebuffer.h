@@ -5,6 +5,7 @@
 // Besides the pixels it keeps, for the presenter, what was written since the presenter
 // last took a frame, row by row.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +70,17 @@ class RowSpans {
   int Left(int y) const { return left_[static_cast<std::size_t>(y)]; }
   int Right(int y) const { return right_[static_cast<std::size_t>(y)]; }
 
+  // The box of the spans of rows y0 to y1 (on screen); empty when they have none.
+  Rect Band(int y0, int y1) const {
+    Rect band;
+    for (int y = std::max(y0, box_.y0); y <= std::min(y1, box_.y1); ++y) {
+      if (Left(y) > Right(y)) continue;
+      band.Add(Left(y), y);
+      band.Add(Right(y), y);
+    }
+    return band;
+  }
+
   // (x, y) must be on screen, x0 ≤ x1.
   void Add(int x, int y) { Add(x, x, y); }
   void Add(int x0, int x1, int y) {
@@ -105,6 +117,27 @@ class RowSpans {
   }
 
  private:
+  friend class Framebuffer;
+
+  // Row y's span widened to x0..x1, the box left as it is: the caller adds a box that
+  // bounds what it widened.
+  void Widen(int x0, int x1, int y) {
+    const auto row = static_cast<std::size_t>(y);
+    if (x0 < left_[row]) left_[row] = static_cast<std::int16_t>(x0);
+    if (x1 > right_[row]) right_[row] = static_cast<std::int16_t>(x1);
+  }
+  void AddBox(const Rect& r) {
+    if (r.Empty()) return;
+    if (box_.Empty()) {
+      box_ = r;
+      return;
+    }
+    box_.x0 = std::min(box_.x0, r.x0);
+    box_.x1 = std::max(box_.x1, r.x1);
+    box_.y0 = std::min(box_.y0, r.y0);
+    box_.y1 = std::max(box_.y1, r.y1);
+  }
+
   void Reset() {
     left_.fill(Width);
     right_.fill(-1);
@@ -135,8 +168,8 @@ class Framebuffer {
   }
 
   // Writes every span in one colour, as Set would pixel by pixel. Each span lies on
-  // screen, x0 ≤ x1.
-  void SetSpans(const Span* spans, std::size_t count, std::uint8_t color);
+  // screen, x0 ≤ x1; `box` bounds them all.
+  void SetSpans(const Span* spans, std::size_t count, std::uint8_t color, const Rect& box);
 
   const std::uint8_t* Pixels() const { return pixels_.data(); }
   // What was written since ForgetChanges: its box, and row by row.

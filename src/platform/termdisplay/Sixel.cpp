@@ -69,10 +69,12 @@ class SixelEncoder final : public Encoder {
  public:
   explicit SixelEncoder(const Choice& choice) : texts_(choice.colors) {}
 
-  void Draw(std::string& out, const std::uint8_t* frame, const raster::Rect& changed, bool whole,
+  void Draw(std::string& out, const std::uint8_t* frame, const raster::RowSpans& changed, bool whole,
             const Layout& layout) override {
-    // Below 1:1 the texts go as characters, over the picture drawn under them.
-    raster::Rect area = changed;
+    // One image of the cells round the whole change: each sixel costs its own header
+    // and palette, which the few cells of a thin wedge's rows would not repay. Below
+    // 1:1 the texts go as characters, over the picture drawn under them.
+    raster::Rect area = changed.Box();
     frame = texts_.Before(out, frame, area, whole, layout);
     const raster::Rect patch = RoundToCells(Shown(area, layout), layout);
     if (patch.Empty()) return;

@@ -216,10 +216,18 @@ Cell SymbolGrid::Render(std::uint32_t parts) {
 }
 
 void SymbolGrid::Update(const std::uint8_t* frame, const raster::Rect& changed, std::vector<int>& changedCells) {
-  if (changed.Empty()) return;
+  raster::RowSpans rows;
+  rows.Add(changed);
+  Update(frame, rows, changedCells);
+}
+
+void SymbolGrid::Update(const std::uint8_t* frame, const raster::RowSpans& changedRows, std::vector<int>& changedCells) {
+  if (changedRows.Empty()) return;
   for (int r = 0; r < rows_; ++r) {
     const raster::Rect rowSource = Source(0, r);
-    if (rowSource.y1 < changed.y0 || rowSource.y0 > changed.y1) continue;
+    // The cells of the row that show any pixel of its rows' spans.
+    const raster::Rect changed = changedRows.Band(rowSource.y0, rowSource.y1);
+    if (changed.Empty()) continue;
     for (int c = 0; c < columns_; ++c) {
       const raster::Rect source = Source(c, r);
       if (source.x1 < changed.x0 || source.x0 > changed.x1) continue;
@@ -420,7 +428,7 @@ class SymbolsEncoder final : public Encoder {
       : colors_(choice.colors), blocks_(choice.blocks),
         symbolFrame_(static_cast<std::size_t>(raster::Width) * raster::Height, 0) {}
 
-  void Draw(std::string& out, const std::uint8_t* frame, const raster::Rect& changed, bool whole,
+  void Draw(std::string& out, const std::uint8_t* frame, const raster::RowSpans& changed, bool whole,
             const Layout& layout) override {
     if (!grid_ || grid_->Columns() != layout.columns || grid_->Rows() != layout.rows) {
       grid_ = std::make_unique<SymbolGrid>(layout.columns, layout.rows, colors_, blocks_);
@@ -431,21 +439,26 @@ class SymbolsEncoder final : public Encoder {
     }
     // The symbols show the picture without the texts' glyphs, which the texts'
     // characters stand for; where a text comes or goes (or changes) they show it anew.
-    raster::Rect area = changed;
+    area_ = changed;
     std::vector<PictureText> texts = StandingTexts(frame);
     if (texts != texts_) {
       for (const std::vector<PictureText>* list : {&texts_, &texts})
         for (const PictureText& text : *list) {
-          area.Add(std::max(text.x, 0), std::clamp(text.y, 0, raster::Height - 1));
-          area.Add(std::clamp(GlyphX(text.x, text.text.size()) - 1, 0, raster::Width - 1),
-                   std::clamp(text.y + 7, 0, raster::Height - 1));
+          raster::Rect box;
+          box.Add(std::max(text.x, 0), std::clamp(text.y, 0, raster::Height - 1));
+          box.Add(std::clamp(GlyphX(text.x, text.text.size()) - 1, 0, raster::Width - 1),
+                  std::clamp(text.y + 7, 0, raster::Height - 1));
+          area_.Add(box);
         }
       texts_ = std::move(texts);
     }
+    const raster::Rect& area = area_.Box();
     if (area.Empty()) return;
+    // Only the rows' spans change: the rest of the symbols' picture is as it was.
     for (int y = area.y0; y <= area.y1; ++y) {
-      const std::size_t at = static_cast<std::size_t>(y) * raster::Width;
-      std::memcpy(symbolFrame_.data() + at, frame + at, raster::Width);
+      if (area_.Left(y) > area_.Right(y)) continue;
+      const std::size_t at = static_cast<std::size_t>(y) * raster::Width + static_cast<std::size_t>(area_.Left(y));
+      std::memcpy(symbolFrame_.data() + at, frame + at, static_cast<std::size_t>(area_.Right(y) - area_.Left(y) + 1));
     }
     // Only the rows copied afresh hold glyphs still to erase.
     for (const PictureText& text : texts_) {
@@ -454,7 +467,7 @@ class SymbolsEncoder final : public Encoder {
         if (text.text[i] != '\0') raster::EraseGlyph(symbolFrame_.data(), GlyphX(text.x, i), text.y, text.text[i]);
     }
     cells_.clear();
-    grid_->Update(symbolFrame_.data(), area, cells_);
+    grid_->Update(symbolFrame_.data(), area_, cells_);
     std::vector<PlacedText> placed = PlaceTexts(texts_, layout.columns, layout.rows);
     if (placed != placed_) {
       grid_->SetTexts(placed, cells_);
@@ -473,6 +486,7 @@ class SymbolsEncoder final : public Encoder {
   std::unique_ptr<SymbolGrid> grid_;
   std::vector<int> cells_;
   std::vector<std::uint8_t> symbolFrame_;  // the picture as the symbols show it: no texts
+  raster::RowSpans area_;                  // the part of it drawn afresh
   std::vector<PictureText> texts_;         // standing in the picture as last drawn
   std::vector<PlacedText> placed_;         // laid over the symbols
   Pen pen_;

@@ -53,6 +53,7 @@ class SymbolGrid {
   // palette indices) and appends to `changedCells`, in rising order, the index
   // (row × columns + column) of each cell whose symbol or colours differ from before.
   // Cells under a text show the text instead.
+  void Update(const std::uint8_t* frame, const raster::RowSpans& changed, std::vector<int>& changedCells);
   void Update(const std::uint8_t* frame, const raster::Rect& changed, std::vector<int>& changedCells);
 
   // Lays `texts` over the symbols, each character in its colour on black in its cell

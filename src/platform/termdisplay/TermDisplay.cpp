@@ -28,11 +28,19 @@ class TerminalDisplay final : public Display {
   }
 
   void Show(const std::uint8_t* frame, const raster::Rect& changed) override {
+    raster::RowSpans rows;
+    rows.Add(changed);
+    ShowRows(frame, rows);
+  }
+
+  void ShowRows(const std::uint8_t* frame, const raster::RowSpans& changed) override {
     if (changed.Empty()) return;
     frame_ = frame;
     const bool whole = !drawn_;
     drawn_ = true;
-    if (!suspended_) Draw(whole ? raster::Rect::Screen() : changed, whole);
+    if (suspended_) return;
+    if (whole) DrawWhole();
+    else Draw(changed, false);
   }
 
   void Pump(bool /*eventFdQuiet*/) override {
@@ -44,7 +52,7 @@ class TerminalDisplay final : public Display {
     }
     size_ = size;
     Arrange();
-    if (drawn_ && !suspended_) Draw(raster::Rect::Screen(), true);
+    if (drawn_ && !suspended_) DrawWhole();
   }
 
   int FramesPerSecond() const override { return Current().FramesPerSecond(); }
@@ -63,7 +71,7 @@ class TerminalDisplay final : public Display {
 
   void Resume() override {
     suspended_ = false;
-    if (drawn_) Draw(raster::Rect::Screen(), true);
+    if (drawn_) DrawWhole();
   }
 
  private:
@@ -82,7 +90,9 @@ class TerminalDisplay final : public Display {
     if (!layout_.pixels && mode_.pixels && !symbols_) symbols_ = SymbolsMode.encoder(choice_);
   }
 
-  void Draw(const raster::Rect& area, bool whole) {
+  void DrawWhole() { Draw(raster::RowSpans::Screen(), true); }
+
+  void Draw(const raster::RowSpans& area, bool whole) {
     Encoder& encoder = Current();
     std::string out = "\x1b[?2026h";
     if (released_) {

@@ -26,9 +26,9 @@ class Encoder {
   virtual ~Encoder() = default;
 
   // Appends what shows the part `area` of `frame` (the presenter's 640 × 480 palette
-  // indices) laid out as `layout`. `whole`: the screen was just cleared, and all of the
-  // picture is drawn afresh.
-  virtual void Draw(std::string& out, const std::uint8_t* frame, const raster::Rect& area, bool whole,
+  // indices, `area` the spans of the rows that changed) laid out as `layout`. `whole`:
+  // the screen was just cleared, and all of the picture is drawn afresh.
+  virtual void Draw(std::string& out, const std::uint8_t* frame, const raster::RowSpans& area, bool whole,
                     const Layout& layout) = 0;
 
   // The most frames a second worth sending.

@@ -296,8 +296,12 @@ void WindowDisplay::Draw(const raster::RowSpans& rows, bool whole) {
   const auto bytes = static_cast<std::size_t>(surface->format->BytesPerPixel);
   // Where each window column takes its pixel from (nearest neighbour, whole factors
   // or not), worked out once for the picture's width.
-  columns_.resize(static_cast<std::size_t>(box.width));
-  for (int x = 0; x < box.width; ++x) columns_[static_cast<std::size_t>(x)] = x * raster::Width / box.width;
+  // In the usual format at a whole factor, they go without the table.
+  const int factor = bytes == 4 && box.width % raster::Width == 0 ? box.width / raster::Width : 0;
+  if (factor == 0) {
+    columns_.resize(static_cast<std::size_t>(box.width));
+    for (int x = 0; x < box.width; ++x) columns_[static_cast<std::size_t>(x)] = x * raster::Width / box.width;
+  }
   // The window rows that show the changed rows; in each, the window pixels that show
   // its span, rounded outwards, so that a picture shrunk to fit has every window
   // pixel redrawn whose source pixel changed.
@@ -328,12 +332,26 @@ void WindowDisplay::Draw(const raster::RowSpans& rows, bool whole) {
       std::memcpy(row + from, previousRow + from, length);
     } else {
       const std::uint8_t* source = frame_ + static_cast<std::size_t>(sourceRow) * raster::Width;
-      const int* column = columns_.data() - box.x;
-      if (bytes == 4) {
+      if (factor > 0) {
+        // Each frame pixel spread over `factor` words.
+        auto* pixel = reinterpret_cast<Uint32*>(row) + left;
+        for (int x = rows.Left(sourceRow); x <= rows.Right(sourceRow); ++x) {
+          const Uint32 colour = colours[source[x] & 15];
+          if (factor == 2) {
+            pixel[0] = colour;
+            pixel[1] = colour;
+            pixel += 2;
+          } else {
+            for (int k = 0; k < factor; ++k) *pixel++ = colour;
+          }
+        }
+      } else if (bytes == 4) {
         // The usual format, one word a pixel.
+        const int* column = columns_.data() - box.x;
         auto* pixel = reinterpret_cast<Uint32*>(row);
         for (int x = left; x < right; ++x) pixel[x] = colours[source[column[x]] & 15];
       } else {
+        const int* column = columns_.data() - box.x;
         for (int x = left; x < right; ++x) {
           const Uint32 colour = colours[source[column[x]] & 15];
           std::memcpy(row + static_cast<std::size_t>(x) * bytes, &colour, bytes);  // little-endian formats
