@@ -4,9 +4,9 @@
 #include <chrono>
 #include <string>
 
-#include "platform/Machine.h"
-#include "platform/Screen.h"
-#include "platform/sim/SimMachine.h"
+#include "machine/Machine.h"
+#include "machines/sim/SimMachine.h"
+#include "present/Presenter.h"
 
 inline platform::LocalTime At(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
   using namespace std::chrono;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/web/PageKeys.h"
+#include "core/input/PageKeys.h"
 
 namespace {
 

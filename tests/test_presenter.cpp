@@ -9,13 +9,13 @@
 #include <numbers>
 #include <vector>
 
-#include "Program.h"
 #include "ScreenReader.h"
 #include "SimSupport.h"
-#include "platform/Graphics.h"
-#include "platform/Screen.h"
-#include "radar/Radar.h"
-#include "radar/RunState.h"
+#include "present/Presenter.h"
+#include "program/Program.h"
+#include "program/radar/Radar.h"
+#include "program/radar/RunState.h"
+#include "runtime/Graphics.h"
 
 namespace {
 

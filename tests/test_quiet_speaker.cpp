@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/QuietSpeaker.h"
+#include "machine/RestingSpeaker.h"
 
 namespace {
 

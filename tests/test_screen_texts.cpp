@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "Program.h"
 #include "SimSupport.h"
-#include "platform/Screen.h"
-#include "platform/raster/Draw.h"
-#include "platform/raster/TextLog.h"
-#include "radar/RunState.h"
+#include "core/raster/Draw.h"
+#include "core/raster/TextLog.h"
+#include "present/Presenter.h"
+#include "program/Program.h"
+#include "program/radar/RunState.h"
 
 namespace {
 

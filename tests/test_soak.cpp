@@ -30,12 +30,12 @@
 #include <optional>
 #include <vector>
 
-#include "Program.h"
 #include "ScreenReader.h"
 #include "SimSupport.h"
-#include "platform/GraphicsState.h"
-#include "platform/Screen.h"
-#include "radar/RunState.h"
+#include "present/Presenter.h"
+#include "program/Program.h"
+#include "program/radar/RunState.h"
+#include "runtime/GraphicsState.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/window/Layout.h"
-#include "platform/window/WindowKeys.h"
+#include "core/input/KeyPress.h"
+#include "machines/real/window/Layout.h"
 
 using namespace platform::window;
 

@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "Program.h"
-#include "platform/Screen.h"
-#include "platform/raster/Framebuffer.h"
-#include "platform/raster/Rgb.h"
-#include "platform/sim/SimMachine.h"
-#include "radar/RunState.h"
+#include "core/raster/Framebuffer.h"
+#include "core/raster/Rgb.h"
+#include "machines/sim/SimMachine.h"
+#include "present/Presenter.h"
+#include "program/Program.h"
+#include "program/radar/RunState.h"
 
 namespace {
 
