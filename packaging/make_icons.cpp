@@ -45,7 +45,7 @@ std::vector<std::uint8_t> RadarPicture() {
     if (TrackSpeed >= TrackAt && !TrackStopped && SweepAngle == BeamAt) throw sim::Ended{0};
   });
   sim::Run(RunProgram);
-  const std::uint8_t* frame = platform::screen::LastFrame();
+  const std::uint8_t* frame = platform::presenter::LastFrame();
   return {frame, frame + raster::Width * raster::Height};
 }
 

@@ -16,7 +16,7 @@ inline platform::LocalTime At(int year, int month, int day, int hour = 12, int m
 }
 
 // The graphics screen the program draws on.
-inline raster::Framebuffer& Fb() { return platform::screen::Framebuffer(); }
+inline raster::Framebuffer& Fb() { return platform::presenter::Framebuffer(); }
 
 // The tone log as text: "t:hz" for each event (hz 0 is off), for readable failures.
 inline std::string ToneText(const std::vector<sim::Tone>& tones) {

@@ -10,7 +10,7 @@
 #include "CaseName.h"
 #include "machines/real/termdisplay/Detect.h"
 #include "machines/real/termdisplay/Kitty.h"
-#include "machines/real/termdisplay/Layout.h"
+#include "machines/real/termdisplay/PictureLayout.h"
 #include "machines/real/termdisplay/Sixel.h"
 #include "machines/real/termdisplay/Symbols.h"
 

@@ -13,7 +13,7 @@
 
 #include "core/raster/Draw.h"
 #include "core/raster/Framebuffer.h"
-#include "machines/real/termdisplay/Layout.h"
+#include "machines/real/termdisplay/PictureLayout.h"
 #include "machines/real/termdisplay/Shrink.h"
 #include "machines/real/termdisplay/Symbols.h"
 

@@ -17,7 +17,7 @@
 #include "SimSupport.h"
 #include "core/raster/Rgb.h"
 #include "machines/real/termdisplay/Kitty.h"
-#include "machines/real/termdisplay/Layout.h"
+#include "machines/real/termdisplay/PictureLayout.h"
 #include "machines/real/termdisplay/Sixel.h"
 #include "program/Program.h"
 #include "program/radar/RunState.h"

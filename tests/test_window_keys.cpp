@@ -5,8 +5,9 @@
 #include <string>
 
 #include "core/input/KeyPress.h"
-#include "machines/real/window/Layout.h"
+#include "machines/real/window/WindowLayout.h"
 
+using namespace platform::input;
 using namespace platform::window;
 
 namespace {

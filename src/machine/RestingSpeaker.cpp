@@ -2,7 +2,7 @@
 
 namespace platform::audio {
 
-void QuietSpeaker::Tone(std::uint16_t hertz, std::int64_t nowUs) {
+void RestingSpeaker::Tone(std::uint16_t hertz, std::int64_t nowUs) {
   if (hertz == 0) return Off(nowUs);
   if (closed_) return;
   Wake();
@@ -10,14 +10,14 @@ void QuietSpeaker::Tone(std::uint16_t hertz, std::int64_t nowUs) {
   driver_.tone(hertz);
 }
 
-void QuietSpeaker::Off(std::int64_t nowUs) {
+void RestingSpeaker::Off(std::int64_t nowUs) {
   if (closed_ || resting_) return;  // a resting device is silent already
   if (sounding_) offUs_ = nowUs;
   sounding_ = false;
   driver_.off();
 }
 
-std::int64_t QuietSpeaker::Idle(std::int64_t nowUs) {
+std::int64_t RestingSpeaker::Idle(std::int64_t nowUs) {
   if (closed_ || sounding_ || resting_) return INT64_MAX;
   const std::int64_t restFrom = offUs_ + IdleUs;
   if (nowUs < restFrom) return restFrom;
@@ -26,13 +26,13 @@ std::int64_t QuietSpeaker::Idle(std::int64_t nowUs) {
   return INT64_MAX;
 }
 
-void QuietSpeaker::Wake() {
+void RestingSpeaker::Wake() {
   if (!resting_) return;
   resting_ = false;
   driver_.wake();
 }
 
-void QuietSpeaker::Close() {
+void RestingSpeaker::Close() {
   if (closed_) return;
   closed_ = true;
   resting_ = false;

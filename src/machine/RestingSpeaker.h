@@ -14,14 +14,14 @@
 
 namespace platform::audio {
 
-class QuietSpeaker {
+class RestingSpeaker {
  public:
   // How long the speaker is off before the device rests: far longer than the stream
   // takes to play a tone's end (some 20 ms after its call, then a ramp down), and
   // long enough that the gaps inside a run of tones leave the device alone.
   static constexpr std::int64_t IdleUs = 1000000;
 
-  explicit QuietSpeaker(const SpeakerDriver& driver) : driver_(driver) {}
+  explicit RestingSpeaker(const SpeakerDriver& driver) : driver_(driver) {}
 
   const char* Name() const { return driver_.name; }
 

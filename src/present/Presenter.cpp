@@ -5,7 +5,7 @@
 
 #include "core/raster/Draw.h"
 
-namespace platform::screen {
+namespace platform::presenter {
 namespace {
 
 raster::Framebuffer framebuffer;
@@ -145,4 +145,4 @@ void Reset() {
   nextFrameMs = 0;
 }
 
-}  // namespace platform::screen
+}  // namespace platform::presenter

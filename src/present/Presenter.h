@@ -19,7 +19,7 @@
 #include "core/raster/TextLog.h"
 #include "machine/Display.h"
 
-namespace platform::screen {
+namespace platform::presenter {
 
 // The most flashes one frame shows: ten steps of the beam, about ten degrees.
 constexpr int MaxFlashes = 10;
@@ -57,4 +57,4 @@ const std::uint8_t* LastFrame();
 // Forgets the display, the flashes and the composed frame (a fresh run).
 void Reset();
 
-}  // namespace platform::screen
+}  // namespace platform::presenter

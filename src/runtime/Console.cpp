@@ -7,7 +7,7 @@
 #include "core/input/LineEditor.h"
 #include "core/input/NumberReader.h"
 #include "machine/KeyBuffer.h"
-#include "runtime/ConsoleState.h"
+#include "runtime/ConsoleInternal.h"
 #include "runtime/CurrentMachine.h"
 #include "runtime/ProgramEnd.h"
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 
 #include "machine/KeyBuffer.h"
-#include "runtime/ConsoleState.h"
-#include "runtime/GraphicsState.h"
+#include "runtime/ConsoleInternal.h"
+#include "runtime/GraphicsInternal.h"
 
 namespace platform {
 namespace {

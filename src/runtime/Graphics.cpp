@@ -5,9 +5,9 @@
 #include "core/raster/Draw.h"
 #include "core/raster/Shape.h"
 #include "present/Presenter.h"
-#include "runtime/ConsoleState.h"
+#include "runtime/ConsoleInternal.h"
 #include "runtime/CurrentMachine.h"
-#include "runtime/GraphicsState.h"
+#include "runtime/GraphicsInternal.h"
 
 namespace platform::graphics {
 namespace {
@@ -43,7 +43,7 @@ bool MayDraw() {
   return rasterizing;
 }
 
-raster::Framebuffer& Fb() { return screen::Framebuffer(); }
+raster::Framebuffer& Fb() { return presenter::Framebuffer(); }
 
 // Only the solid pattern is drawn as such; the empty pattern fills with black.
 std::uint8_t FillColor() { return settings.fillPattern == EmptyFill ? 0 : settings.fillColor; }
@@ -51,17 +51,17 @@ std::uint8_t FillColor() { return settings.fillPattern == EmptyFill ? 0 : settin
 // Every drawing tells the presenter first what it draws: a shape, or something that
 // is none (text, image stamps, clearing the screen).
 void Draw(const raster::Shape& shape) {
-  screen::Drawing(shape);
+  presenter::Drawing(shape);
   raster::Draw(Fb(), shape);
 }
 
-void DrawOther() { screen::Drawing(raster::Shape{}); }
+void DrawOther() { presenter::Drawing(raster::Shape{}); }
 
 // A black screen with no text on it.
 void ClearScreen() {
   DrawOther();
   Fb().Clear();
-  screen::Texts().Clear();
+  presenter::Texts().Clear();
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ void Reset() {
   started = false;
   rasterizing = true;
   settings = Settings{};
-  screen::Reset();
+  presenter::Reset();
 }
 
 bool Started() { return started; }
@@ -88,7 +88,7 @@ void InitGraph(std::int16_t& Driver, std::int16_t& Mode, std::string_view /*Path
     Driver = NotDetected;
     return;
   }
-  screen::Attach(std::move(display));
+  presenter::Attach(std::move(display));
   ClearScreen();
   settings = {};
   started = true;
@@ -132,7 +132,7 @@ void OutTextXY(int X, int Y, std::string_view Text) {
   DrawOther();
   const std::string_view shown = Text.substr(0, std::min(Text.size(), MaxText));
   raster::Text(Fb(), X, Y, shown, settings.color);
-  screen::Texts().Add(X, Y, shown, settings.color);
+  presenter::Texts().Add(X, Y, shown, settings.color);
 }
 
 void Rectangle(int X1, int Y1, int X2, int Y2) {

@@ -5,7 +5,7 @@
 
 #include "machine/KeyBuffer.h"
 #include "runtime/Clock.h"
-#include "runtime/ConsoleState.h"
+#include "runtime/ConsoleInternal.h"
 #include "runtime/CurrentMachine.h"
 #include "runtime/Keyboard.h"
 #include "runtime/Memory.h"

@@ -2,7 +2,7 @@
 
 #include "core/input/PcKeys.h"
 
-namespace platform::window {
+namespace platform::input {
 namespace {
 
 using Kind = KeyAction::Kind;
@@ -115,4 +115,4 @@ std::string TextCodes(std::string_view utf8) {
   return codes;
 }
 
-}  // namespace platform::window
+}  // namespace platform::input

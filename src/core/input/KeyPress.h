@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::window {
+namespace platform::input {
 
 enum class Key : std::uint8_t {
   Other,     // a key with no PC code of its own (or one whose text input says it all)
@@ -65,4 +65,4 @@ KeyAction TranslateKey(const KeyPress& press);
 // characters have no code and are dropped.
 std::string TextCodes(std::string_view utf8);
 
-}  // namespace platform::window
+}  // namespace platform::input

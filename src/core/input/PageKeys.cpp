@@ -3,10 +3,9 @@
 #include <array>
 #include <utility>
 
-namespace platform::web {
+namespace platform::input {
 namespace {
 
-using window::Key;
 
 // The keys named by KeyboardEvent.key that have a PC code of their own.
 constexpr std::array<std::pair<std::string_view, Key>, 17> namedKeys{{
@@ -33,8 +32,8 @@ constexpr std::array<std::pair<std::string_view, Key>, 17> namedKeys{{
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The key the event names, whatever character it types.
-window::KeyPress Describe(std::string_view key, std::string_view code) {
-  window::KeyPress press;
+KeyPress Describe(std::string_view key, std::string_view code) {
+  KeyPress press;
   for (const auto& [name, kind] : namedKeys) {
     if (key == name) {
       press.key = kind;
@@ -80,15 +79,15 @@ bool TypesCharacter(std::string_view key) {
 }  // namespace
 
 PageKeyResult TranslatePageKey(std::string_view key, std::string_view code, bool shift, bool ctrl, bool alt) {
-  window::KeyPress press = Describe(key, code);
+  KeyPress press = Describe(key, code);
   press.shift = shift;
   press.ctrl = ctrl;
   press.alt = alt;
   PageKeyResult result;
-  result.action = window::TranslateKey(press);
-  if (result.action.kind == window::KeyAction::Kind::None && !result.action.dropText && TypesCharacter(key))
-    result.text = window::TextCodes(key);
+  result.action = TranslateKey(press);
+  if (result.action.kind == KeyAction::Kind::None && !result.action.dropText && TypesCharacter(key))
+    result.text = TextCodes(key);
   return result;
 }
 
-}  // namespace platform::web
+}  // namespace platform::input

@@ -9,10 +9,10 @@
 
 #include "core/input/KeyPress.h"
 
-namespace platform::web {
+namespace platform::input {
 
 struct PageKeyResult {
-  window::KeyAction action;  // a code, a two-code key, Ctrl-Break or fullscreen
+  KeyAction action;  // a code, a two-code key, Ctrl-Break or fullscreen
   std::string text;          // key codes of the character the key types, if any
 };
 
@@ -20,4 +20,4 @@ struct PageKeyResult {
 // KeyboardEvent.code ("KeyA", "Digit1", "Pause", ...).
 PageKeyResult TranslatePageKey(std::string_view key, std::string_view code, bool shift, bool ctrl, bool alt);
 
-}  // namespace platform::web
+}  // namespace platform::input

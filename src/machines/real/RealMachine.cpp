@@ -59,12 +59,12 @@ class RealMachine final : public Machine {
 
   // The terminal's own cursor stands where the console's is.
   bool ConsoleWrite(std::string_view text, ConsoleCursor) override {
-    if (Display* display = screen::Active()) display->ReleaseConsole();
+    if (Display* display = presenter::Active()) display->ReleaseConsole();
     return Send(text);
   }
 
   bool ConsoleLineEnd(ConsoleCursor) override {
-    if (Display* display = screen::Active()) display->ReleaseConsole();
+    if (Display* display = presenter::Active()) display->ReleaseConsole();
     return Send(terminal::OutputIsTerminal() ? "\r\n" : "\n");
   }
 
@@ -80,7 +80,7 @@ class RealMachine final : public Machine {
     Service();
     for (;;) {
       if (!keys::Empty() || keys::BreakPending()) return true;
-      if (terminal::InputEnded() && !screen::Active()) return false;
+      if (terminal::InputEnded() && !presenter::Active()) return false;
       const terminal::Wake wake = Sleep(-1);
       Service(&wake);
     }
@@ -121,7 +121,7 @@ class RealMachine final : public Machine {
     // The cleanup list: the terminal first, then sound, then the window.
     terminal::Restore();
     speaker_.Close();
-    screen::Attach(nullptr);
+    presenter::Attach(nullptr);
     sdl::Stop();
     std::_Exit(exitCode);
   }
@@ -156,7 +156,7 @@ class RealMachine final : public Machine {
     terminal::ReadKeys(wake != nullptr && wake->inputQuiet);
     lastLookUs_ = MonotonicUs();
     speaker_.Idle(lastLookUs_);
-    screen::Service(static_cast<std::uint64_t>(lastLookUs_ / 1000), wake != nullptr && wake->otherQuiet);
+    presenter::Service(static_cast<std::uint64_t>(lastLookUs_ / 1000), wake != nullptr && wake->otherQuiet);
   }
 
   // The signals every time (a flag each), the rest once in LookIntervalUs.
@@ -176,7 +176,7 @@ class RealMachine final : public Machine {
         clock_.Woke(target, now);
         return;
       }
-      if (mayRunAhead && clock_.RunAhead(target, static_cast<std::int64_t>(screen::FrameDueMs()) * 1000)) {
+      if (mayRunAhead && clock_.RunAhead(target, static_cast<std::int64_t>(presenter::FrameDueMs()) * 1000)) {
         ActOnFlags();
         return;
       }
@@ -197,9 +197,9 @@ class RealMachine final : public Machine {
 
   void Suspend() {
     speaker_.Suspend();
-    if (Display* display = screen::Active()) display->Suspend();
+    if (Display* display = presenter::Active()) display->Suspend();
     terminal::StopForSuspend();
-    if (Display* display = screen::Active()) display->Resume();
+    if (Display* display = presenter::Active()) display->Resume();
     speaker_.Resume();
   }
 
@@ -212,10 +212,10 @@ class RealMachine final : public Machine {
     const std::int64_t rest = speaker_.Idle(now);
     if (rest != INT64_MAX) cap(std::max<std::int64_t>(rest - now, 0));
     int displayFd = -1;
-    if (Display* display = screen::Active()) {
+    if (Display* display = presenter::Active()) {
       displayFd = display->EventFd();
       if (display->MaxSleepMs() >= 0) cap(std::int64_t{display->MaxSleepMs()} * 1000);
-      const std::uint64_t next = screen::NextFrameMs();
+      const std::uint64_t next = presenter::NextFrameMs();
       if (next != UINT64_MAX) {
         const std::int64_t untilFrame = static_cast<std::int64_t>(next) * 1000 - now;
         cap(std::max<std::int64_t>(untilFrame, 0));
@@ -226,7 +226,7 @@ class RealMachine final : public Machine {
 
   PauseClock clock_{MaxDebtUs};
   std::int64_t lastLookUs_ = 0;
-  audio::QuietSpeaker speaker_;
+  audio::RestingSpeaker speaker_;
 };
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "machine/KeyBuffer.h"
 #include "present/Presenter.h"
-#include "runtime/ConsoleState.h"
+#include "runtime/ConsoleInternal.h"
 #include "runtime/CurrentMachine.h"
 
 #include <algorithm>
@@ -104,13 +104,13 @@ void SimMachine::Pause(std::uint16_t milliseconds) {
   }
   nowMs_ = std::max(nowMs_, deadlineMs);
   Deliver(nowMs_);
-  platform::screen::Service(nowMs_);
+  platform::presenter::Service(nowMs_);
 }
 
 void SimMachine::GiveTime() {
   Deliver(nowMs_);
   if (onPoll_) onPoll_(nowMs_);
-  platform::screen::Service(nowMs_);
+  platform::presenter::Service(nowMs_);
 }
 
 bool SimMachine::WaitForKey() {

@@ -40,7 +40,7 @@ class PageDisplay final : public Display {
   // The texts standing in the frame, handed to the page when they change.
   void ShowTexts(const std::uint8_t* frame) {
     std::string lines;
-    for (const raster::TextRun& run : raster::StandingTexts(screen::Texts(), frame)) {
+    for (const raster::TextRun& run : raster::StandingTexts(presenter::Texts(), frame)) {
       lines += std::to_string(run.x) + ' ' + std::to_string(run.y) + ' ';
       for (const char c : run.text) lines += c > ' ' && c < 0x7F ? c : ' ';
       lines += '\n';

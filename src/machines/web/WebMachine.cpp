@@ -16,7 +16,7 @@
 #include "machines/web/PageSpeaker.h"
 #include "machines/web/WebDisplay.h"
 #include "present/Presenter.h"
-#include "runtime/ConsoleState.h"
+#include "runtime/ConsoleInternal.h"
 
 namespace platform::web {
 namespace {
@@ -139,7 +139,7 @@ class WebMachine final : public Machine {
     for (;;) {
       Service();
       if (!keys::Empty() || keys::BreakPending()) return true;
-      const std::uint64_t next = screen::NextFrameMs();
+      const std::uint64_t next = presenter::NextFrameMs();
       HandOver(next == UINT64_MAX ? -1 : std::max(0.0, static_cast<double>(next) - page::NowMs()));
     }
   }
@@ -165,8 +165,8 @@ class WebMachine final : public Machine {
 
   [[noreturn]] void End(int exitCode) override {
     // The last picture is shown whole before the page says the run is over.
-    while (screen::Active() && screen::NextFrameMs() != UINT64_MAX) {
-      HandOver(std::max(0.0, static_cast<double>(screen::NextFrameMs()) - page::NowMs()));
+    while (presenter::Active() && presenter::NextFrameMs() != UINT64_MAX) {
+      HandOver(std::max(0.0, static_cast<double>(presenter::NextFrameMs()) - page::NowMs()));
       Service();
     }
     ShowConsole();
@@ -180,7 +180,7 @@ class WebMachine final : public Machine {
   static std::int64_t WallUs() { return static_cast<std::int64_t>(page::NowMs() * 1000); }
 
   // Presents by the page's clock (the program's may be ahead).
-  void Service(double nowMs = page::NowMs()) { screen::Service(static_cast<std::uint64_t>(nowMs)); }
+  void Service(double nowMs = page::NowMs()) { presenter::Service(static_cast<std::uint64_t>(nowMs)); }
 
   // Hands over to the browser until its clock reaches `target`. With `mayRunAhead` it
   // ends as soon as `target` comes before the next frame.
@@ -191,10 +191,10 @@ class WebMachine final : public Machine {
         clock_.Woke(target, now);
         return;
       }
-      if (mayRunAhead && clock_.RunAhead(target, static_cast<std::int64_t>(screen::FrameDueMs()) * 1000)) return;
+      if (mayRunAhead && clock_.RunAhead(target, static_cast<std::int64_t>(presenter::FrameDueMs()) * 1000)) return;
       // A frame due before the pause ends is waited for as the browser's next
       // animation frame.
-      const std::uint64_t next = screen::NextFrameMs();
+      const std::uint64_t next = presenter::NextFrameMs();
       const bool forFrame = next != UINT64_MAX && static_cast<std::int64_t>(next) * 1000 < target;
       // A second of silence lets the page's audio rest; the next tone wakes it.
       const std::int64_t until = std::min(target, speaker_.Idle(now));
@@ -217,7 +217,7 @@ class WebMachine final : public Machine {
     lastHandOverMs_ = page::NowMs();
   }
 
-  audio::QuietSpeaker speaker_;
+  audio::RestingSpeaker speaker_;
   ConsoleText console_;
   PauseClock clock_{MaxDebtUs, true};
   double lastHandOverMs_ = 0;
@@ -243,9 +243,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyBufferSize() { return sizeof keyBuffer
 // Called by the page for every key press. Returns 1 when the key meant something
 // here (the page then keeps the browser from acting on it), 2 for the fullscreen key.
 extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyDown(const char* key, const char* code, int modifiers) {
-  using Kind = platform::window::KeyAction::Kind;
-  const platform::web::PageKeyResult result =
-      platform::web::TranslatePageKey(key, code, modifiers & 1, modifiers & 2, modifiers & 4);
+  using Kind = platform::input::KeyAction::Kind;
+  const platform::input::PageKeyResult result =
+      platform::input::TranslatePageKey(key, code, modifiers & 1, modifiers & 2, modifiers & 4);
   switch (result.action.kind) {
     case Kind::Code: platform::keys::Push(result.action.value); return 1;
     case Kind::Scan: platform::keys::PushScan(result.action.value); return 1;

@@ -33,7 +33,7 @@ void AddGlyphs(const PictureText& text, raster::Rect& area) {
 
 std::vector<PictureText> StandingTexts(const std::uint8_t* frame) {
   std::vector<PictureText> standing;
-  for (raster::TextRun& run : raster::StandingTexts(screen::Texts(), frame))
+  for (raster::TextRun& run : raster::StandingTexts(presenter::Texts(), frame))
     standing.push_back({run.x, run.y, run.color, std::move(run.text)});
   return standing;
 }

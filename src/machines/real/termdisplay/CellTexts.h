@@ -11,7 +11,7 @@
 
 #include "core/raster/Framebuffer.h"
 #include "machines/real/termdisplay/Detect.h"
-#include "machines/real/termdisplay/Layout.h"
+#include "machines/real/termdisplay/PictureLayout.h"
 
 namespace platform::termdisplay {
 

@@ -4,7 +4,7 @@
 // to our queries, and its size.
 
 #include "machines/real/termdisplay/Detect.h"
-#include "machines/real/termdisplay/Layout.h"
+#include "machines/real/termdisplay/PictureLayout.h"
 
 namespace platform::termdisplay {
 

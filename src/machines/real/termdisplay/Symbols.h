@@ -20,7 +20,7 @@
 
 #include "core/raster/Framebuffer.h"
 #include "machines/real/termdisplay/Detect.h"
-#include "machines/real/termdisplay/Layout.h"
+#include "machines/real/termdisplay/PictureLayout.h"
 #include "machines/real/termdisplay/TermDisplay.h"
 
 namespace platform::termdisplay {

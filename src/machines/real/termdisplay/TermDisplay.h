@@ -16,7 +16,7 @@
 #include "core/raster/Framebuffer.h"
 #include "machine/Display.h"
 #include "machines/real/termdisplay/Detect.h"
-#include "machines/real/termdisplay/Layout.h"
+#include "machines/real/termdisplay/PictureLayout.h"
 
 namespace platform::termdisplay {
 

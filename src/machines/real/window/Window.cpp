@@ -18,11 +18,15 @@
 #include "machines/real/sdl/Sdl.h"
 #include "machines/real/window/EventSource.h"
 #include "machines/real/window/Icon.h"
-#include "machines/real/window/Layout.h"
 #include "machines/real/window/WaylandProbe.h"
+#include "machines/real/window/WindowLayout.h"
 
 namespace platform::window {
 namespace {
+
+using input::Key;
+using input::KeyAction;
+using input::KeyPress;
 
 constexpr int DefaultFramesPerSecond = 60;
 // The most window rows handed to the system as one rectangle.
@@ -112,7 +116,7 @@ bool InvisibleDriver(const char* driver) {
          std::strcmp(driver, "dummy") == 0;
 }
 
-// The window's description of a key press, in the terms of WindowKeys.
+// The window's description of a key press, in the terms of input/KeyPress.h.
 KeyPress Describe(const SDL_Keysym& keysym) {
   KeyPress press;
   const SDL_Keycode sym = keysym.sym;
@@ -413,7 +417,7 @@ bool WindowDisplay::HandleEvents() {
       case SDL_KEYDOWN: OnKey(event.key); break;
       case SDL_TEXTINPUT:
         if (!dropText_) {
-          for (const char code : TextCodes(event.text.text))
+          for (const char code : input::TextCodes(event.text.text))
             keys::Push(static_cast<std::uint8_t>(code));
         }
         break;
@@ -424,7 +428,7 @@ bool WindowDisplay::HandleEvents() {
 }
 
 void WindowDisplay::OnKey(const SDL_KeyboardEvent& event) {
-  const KeyAction action = TranslateKey(Describe(event.keysym));
+  const KeyAction action = input::TranslateKey(Describe(event.keysym));
   dropText_ = action.dropText;
   switch (action.kind) {
     case KeyAction::Kind::Code: keys::Push(action.value); break;

@@ -1,7 +1,7 @@
 #pragma once
 // The SDL2 window display: one resizable window titled "radarscope", with the
 // program's icon, showing the 640 × 480 picture centred on black at the largest whole
-// scale of 2 or more that fits, else as large as its aspect allows (Layout.h). It
+// scale of 2 or more that fits, else as large as its aspect allows (WindowLayout.h). It
 // opens at the largest whole scale that fits the usable area with its frame, and is
 // never smaller than 320 × 240.
 // Alt+Enter toggles desktop fullscreen; leaving it puts the window back. Key events go into the keyboard buffer as PC

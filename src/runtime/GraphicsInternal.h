@@ -1,5 +1,6 @@
 #pragma once
-// Internal to the platform: the graphics service's state between runs.
+// For the machines and the runtime, not the program: the graphics service's reset for a
+// fresh run, whether it started, and the switch that leaves the framebuffer undrawn.
 
 namespace platform::graphics {
 

@@ -8,7 +8,7 @@
 namespace {
 
 using platform::SpeakerDriver;
-using platform::audio::QuietSpeaker;
+using platform::audio::RestingSpeaker;
 
 std::vector<std::string> calls;
 
@@ -27,12 +27,12 @@ constexpr SpeakerDriver Recorder{
 constexpr std::int64_t Ms = 1000;
 constexpr std::int64_t Never = INT64_MAX;
 
-struct QuietSpeakerTest : testing::Test {
+struct RestingSpeakerTest : testing::Test {
   void SetUp() override { calls.clear(); }
-  QuietSpeaker speaker{Recorder};
+  RestingSpeaker speaker{Recorder};
 };
 
-TEST_F(QuietSpeakerTest, TheDeviceRestsASecondAfterTheSpeakerWentOff) {
+TEST_F(RestingSpeakerTest, TheDeviceRestsASecondAfterTheSpeakerWentOff) {
   // From start-up no tone has sounded: the device rests at the first look.
   EXPECT_EQ(speaker.Idle(0), Never);
   EXPECT_TRUE(speaker.Resting());
@@ -49,7 +49,7 @@ TEST_F(QuietSpeakerTest, TheDeviceRestsASecondAfterTheSpeakerWentOff) {
   EXPECT_EQ(calls, (std::vector<std::string>{"rest", "wake", "tone 440", "off", "rest"}));
 }
 
-TEST_F(QuietSpeakerTest, GapsInsideARunOfTonesLeaveTheDeviceAwake) {
+TEST_F(RestingSpeakerTest, GapsInsideARunOfTonesLeaveTheDeviceAwake) {
   speaker.Tone(880, 0);
   speaker.Off(200 * Ms);
   EXPECT_EQ(speaker.Idle(900 * Ms), 1200 * Ms);
@@ -59,7 +59,7 @@ TEST_F(QuietSpeakerTest, GapsInsideARunOfTonesLeaveTheDeviceAwake) {
   EXPECT_EQ(calls, (std::vector<std::string>{"tone 880", "off", "tone 660", "off"}));
 }
 
-TEST_F(QuietSpeakerTest, SilenceAtRestLeavesTheDeviceAtRest) {
+TEST_F(RestingSpeakerTest, SilenceAtRestLeavesTheDeviceAtRest) {
   speaker.Idle(0);
   speaker.Off(1000 * Ms);  // silent already
   speaker.Tone(0, 1000 * Ms);
@@ -68,7 +68,7 @@ TEST_F(QuietSpeakerTest, SilenceAtRestLeavesTheDeviceAtRest) {
   EXPECT_EQ(calls, (std::vector<std::string>{"rest", "wake", "tone 523"}));
 }
 
-TEST_F(QuietSpeakerTest, SuspendAtRestAndClosingTwice) {
+TEST_F(RestingSpeakerTest, SuspendAtRestAndClosingTwice) {
   speaker.Idle(0);
   speaker.Suspend();
   speaker.Resume();

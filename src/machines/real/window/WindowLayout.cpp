@@ -1,4 +1,4 @@
-#include "machines/real/window/Layout.h"
+#include "machines/real/window/WindowLayout.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "machines/real/termdisplay/Layout.h"
+#include "machines/real/termdisplay/PictureLayout.h"
 
 #include <algorithm>
 #include <cstdint>

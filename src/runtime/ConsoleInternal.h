@@ -1,5 +1,6 @@
 #pragma once
-// Internal to the platform: the console service's state and the Ctrl-Break action.
+// For the machines and the runtime, not the program: the console service's cursor, its
+// reset for a fresh run, and its ways of ending the program (a runtime error, Ctrl-Break).
 
 #include <string_view>
 
