@@ -17,8 +17,9 @@ struct TimeOfDay {
   std::uint16_t Hundredths;  // 0 to 99
 };
 
-// Called once by the radar screen setup.
+// Today's date. Never blocks.
 DateOfDay GetDate();
 
-// Called at every radar update.
+// The time of day, read as the program's own time (which may run a frame ahead of
+// the wall clock while a display is up). Never blocks.
 TimeOfDay GetTime();

@@ -14,10 +14,10 @@
 
 using CodeSite = std::source_location;
 
-// Called by the prelude. Clears the screen; the cursor goes to (1, 1).
+// Clears the screen; the cursor goes to (1, 1).
 void ClrScr();
 
-// Called by the prelude. Moves the cursor; a position outside 80 × 25 is ignored.
+// Moves the cursor; a position outside 80 × 25 is ignored.
 void GotoXY(int Column, int Row);
 
 // Writes text at the cursor, which stays behind it; shows at once. At most 255
@@ -28,9 +28,9 @@ void Write(std::string_view Text, CodeSite Site = CodeSite::current());
 // the next row.
 void WriteLn(std::string_view Text = {}, CodeSite Site = CodeSite::current());
 
-// Called once by the prelude. Reads one integer from the console's input, taking new
+// Reads one integer from the console's input, taking new
 // lines as needed (each typed with echo; Backspace, Esc, at most 126 characters),
 // then discards the rest of the line it ended on. A run of characters that is not a
 // number leaves error 106 pending and the program ends with its report.
-// The value is the number's low 16 bits.
+// The value is the number's low 16 bits. Blocks until a line ends (or input does).
 std::int16_t ReadLnInteger(CodeSite Site = CodeSite::current());

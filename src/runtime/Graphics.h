@@ -26,7 +26,7 @@ constexpr std::uint16_t DefaultFont = 0;
 constexpr std::uint16_t HorizontalDirection = 0;
 constexpr std::uint16_t CopyPut = 0;
 
-// Called once by the radar screen setup. Driver Detect finds the display (a window,
+// Starts graphics. Driver Detect finds the display (a window,
 // else the terminal itself); Driver and Mode receive what was chosen, or Driver
 // NotDetected when there is none. Path names the driver directory; no file is read.
 // Graphics start leaves a black screen, drawing colour 15, solid fill in 15, solid

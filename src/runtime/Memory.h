@@ -3,6 +3,6 @@
 
 #include <cstdint>
 
-// Called twice by the target sprite. Returns nullptr, without any report, when the
-// memory cannot be had.
+// Bytes, 1 to 65535. Returns nullptr, without any report, when the memory cannot be
+// had.
 void* GetMem(std::uint16_t Bytes);

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-// Milliseconds, 0 to 65535. 0 returns at once.
+// Milliseconds, 0 to 65535; returns when they have passed (never spinning), with an
+// oversleep carried into the next pause so that a run of pauses keeps its length.
+// 0 returns at once.
 void Delay(std::uint16_t Milliseconds);
 
 // The length of a pause of Unit × Factor milliseconds, computed as the PC did in 16

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-// Called by the dial tones and the alert warble. Hertz. A new frequency while a tone
+// Hertz, 1 to 65535. Returns at once; the tone sounds until NoSound. A new frequency while a tone
 // sounds changes its pitch without a gap. 0 is the same as NoSound.
 void Sound(std::uint16_t Hertz);
 
