@@ -32,8 +32,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Monotonic.h"
-#include "platform/audio/Audio.h"
+#include "machine/Monotonic.h"
+#include "machines/real/audio/Audio.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <string>
 #include <thread>
 
-#include "Program.h"
-#include "platform/KeyBuffer.h"
-#include "platform/Machine.h"
-#include "platform/RealMachine.h"
-#include "radar/RunState.h"
+#include "machine/KeyBuffer.h"
+#include "machines/real/RealMachine.h"
+#include "program/Program.h"
+#include "program/radar/RunState.h"
+#include "runtime/CurrentMachine.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <chrono>
 #include <cstdio>
 
-#include "Program.h"
-#include "platform/Screen.h"
-#include "platform/sim/SimMachine.h"
-#include "radar/RunState.h"
+#include "machines/sim/SimMachine.h"
+#include "present/Presenter.h"
+#include "program/Program.h"
+#include "program/radar/RunState.h"
 
 int main() {
   constexpr long Steps = 200000;

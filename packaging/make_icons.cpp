@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "Program.h"
-#include "platform/Screen.h"
-#include "platform/raster/Framebuffer.h"
-#include "platform/raster/Png.h"
-#include "platform/sim/SimMachine.h"
-#include "radar/RunState.h"
+#include "core/png/Png.h"
+#include "core/raster/Framebuffer.h"
+#include "machines/sim/SimMachine.h"
+#include "present/Presenter.h"
+#include "program/Program.h"
+#include "program/radar/RunState.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::vector<std::uint8_t> RadarPicture() {
     if (TrackSpeed >= TrackAt && !TrackStopped && SweepAngle == BeamAt) throw sim::Ended{0};
   });
   sim::Run(RunProgram);
-  const std::uint8_t* frame = platform::screen::LastFrame();
+  const std::uint8_t* frame = platform::presenter::LastFrame();
   return {frame, frame + raster::Width * raster::Height};
 }
 
@@ -89,7 +89,7 @@ std::vector<std::uint8_t> Shrink(const std::vector<std::uint8_t>& picture, int s
 bool WriteWindowIcon(const std::string& path, const std::vector<std::uint8_t>& rgba) {
   std::ofstream out(path, std::ios::trunc);
   out << "// Made by make_icons from the program's picture of the radar screen.\n"
-         "#include \"platform/window/Icon.h\"\n\nnamespace {\n\nconst std::uint8_t Pixels[] = {";
+         "#include \"machines/real/window/Icon.h\"\n\nnamespace {\n\nconst std::uint8_t Pixels[] = {";
   for (std::size_t i = 0; i < rgba.size(); ++i) out << (i % 16 == 0 ? "\n    " : " ") << int(rgba[i]) << ",";
   out << "\n};\n\nconst bool Given = (platform::window::SetIcon({" << WindowIconSize
       << ", Pixels}), true);\n\n}  // namespace\n";

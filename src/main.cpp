@@ -1,7 +1,7 @@
-#include "Program.h"
-#include "platform/CommandLine.h"
-#include "platform/Machine.h"
-#include "platform/RealMachine.h"
+#include "machines/real/CommandLine.h"
+#include "machines/real/RealMachine.h"
+#include "program/Program.h"
+#include "runtime/CurrentMachine.h"
 
 int main(int argc, char** argv) {
   platform::AnswerCommandLine(argc, argv);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/raster/Font8x8.h"
-#include "platform/raster/Framebuffer.h"
+#include "core/raster/Font8x8.h"
+#include "core/raster/Framebuffer.h"
 
 // The characters of `length` cells starting at (x, y), in colour `color`: each cell's
 // pixels of that colour must match a glyph exactly; '?' where none does.

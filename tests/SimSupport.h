@@ -4,9 +4,9 @@
 #include <chrono>
 #include <string>
 
-#include "platform/Machine.h"
-#include "platform/Screen.h"
-#include "platform/sim/SimMachine.h"
+#include "machine/Machine.h"
+#include "machines/sim/SimMachine.h"
+#include "present/Presenter.h"
 
 inline platform::LocalTime At(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
   using namespace std::chrono;
@@ -16,7 +16,7 @@ inline platform::LocalTime At(int year, int month, int day, int hour = 12, int m
 }
 
 // The graphics screen the program draws on.
-inline raster::Framebuffer& Fb() { return platform::screen::Framebuffer(); }
+inline raster::Framebuffer& Fb() { return platform::presenter::Framebuffer(); }
 
 // The tone log as text: "t:hz" for each event (hz 0 is off), for readable failures.
 inline std::string ToneText(const std::vector<sim::Tone>& tones) {

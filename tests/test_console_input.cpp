@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/Pause.h"
-#include "platform/input/LineEditor.h"
-#include "platform/input/NumberReader.h"
+#include "core/input/LineEditor.h"
+#include "core/input/NumberReader.h"
+#include "runtime/Pause.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "CaseName.h"
-#include "platform/Display.h"
+#include "machine/Display.h"
 
 using platform::Display;
 using platform::DisplayDriver;

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "platform/raster/Font8x8.h"
+#include "core/raster/Font8x8.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/KeyBuffer.h"
+#include "machine/KeyBuffer.h"
 
 namespace keys = platform::keys;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/KeyDecoder.h"
+#include "machines/real/terminal/KeyDecoder.h"
 
 namespace {
 

@@ -4,18 +4,18 @@
 
 #include <vector>
 
-#include "platform/web/PageKeys.h"
+#include "core/input/PageKeys.h"
 
 namespace {
 
-using platform::window::KeyAction;
+using platform::input::KeyAction;
 
 constexpr int Break = -1;
 constexpr int Fullscreen = -2;
 
 // What reaches the keyboard buffer: codes in order (a two-code key as 0 and its
 // scan code), Break for Ctrl-Break, Fullscreen for the fullscreen key.
-std::vector<int> Pushed(const platform::web::PageKeyResult& result) {
+std::vector<int> Pushed(const platform::input::PageKeyResult& result) {
   std::vector<int> codes;
   switch (result.action.kind) {
     case KeyAction::Kind::Code: codes.push_back(result.action.value); break;
@@ -72,7 +72,7 @@ const PageKeyCase Cases[] = {
 
 TEST(PageKeys, KeyEventsBecomePcCodes) {
   for (const PageKeyCase& c : Cases) {
-    EXPECT_EQ(Pushed(platform::web::TranslatePageKey(c.key, c.code, c.shift, c.ctrl, c.alt)), c.pushed)
+    EXPECT_EQ(Pushed(platform::input::TranslatePageKey(c.key, c.code, c.shift, c.ctrl, c.alt)), c.pushed)
         << "key \"" << c.key << "\" code \"" << c.code << "\" shift " << c.shift << " ctrl " << c.ctrl << " alt "
         << c.alt;
   }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/PauseClock.h"
+#include "core/PauseClock.h"
 
 namespace {
 

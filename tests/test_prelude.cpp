@@ -3,10 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "Program.h"
 #include "SimSupport.h"
-#include "prelude/Prelude.h"
-#include "radar/RunState.h"
+#include "program/Program.h"
+#include "program/prelude/Prelude.h"
+#include "program/radar/RunState.h"
 
 namespace {
 

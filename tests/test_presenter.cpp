@@ -9,13 +9,13 @@
 #include <numbers>
 #include <vector>
 
-#include "Program.h"
 #include "ScreenReader.h"
 #include "SimSupport.h"
-#include "platform/Graphics.h"
-#include "platform/Screen.h"
-#include "radar/Radar.h"
-#include "radar/RunState.h"
+#include "present/Presenter.h"
+#include "program/Program.h"
+#include "program/radar/Radar.h"
+#include "program/radar/RunState.h"
+#include "runtime/Graphics.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST_P(Presenter, Shows) {
   m.SetDisplay(std::make_unique<RecordingDisplay>([&](const raster::Framebuffer& f) { frames.push_back(f); }));
   std::int16_t driver = Detect, mode = 0;
   InitGraph(driver, mode, "");
-  platform::screen::Service(0);
+  platform::presenter::Service(0);
   ASSERT_EQ(frames.size(), 1u);
   DelayUnit = 1;
   PrepareTarget();
@@ -110,10 +110,10 @@ TEST_P(Presenter, Shows) {
       EXPECT_EQ(frames.back().At(s.x, s.y), s.color) << which << " frame at " << s.x << "," << s.y << ": " << c.catches;
   };
   if (c.beforeFirst) c.beforeFirst();
-  platform::screen::Service(100);
+  platform::presenter::Service(100);
   check(c.first, "first");
   if (c.beforeSecond) c.beforeSecond();
-  platform::screen::Service(200);
+  platform::presenter::Service(200);
   check(c.second, "second");
 }
 
@@ -230,7 +230,7 @@ TEST(Presenter, AMessageWipedAndRedrawnShowsOnlyTheNewOne) {
   m.SetDisplay(std::make_unique<RecordingDisplay>([&](const raster::Framebuffer& f) { shown = f; }));
   std::int16_t driver = Detect, mode = 0;
   InitGraph(driver, mode, "");
-  platform::screen::Service(0);
+  platform::presenter::Service(0);
   SetColor(12);
   OutTextXY(1, 50, "Acquired unknown object");
   SetFillStyle(SolidFill, 0);
@@ -241,7 +241,7 @@ TEST(Presenter, AMessageWipedAndRedrawnShowsOnlyTheNewOne) {
   OutTextXY(30, 400, "18:00:01");
   Bar(1, 400, 160, 420);
   OutTextXY(30, 400, "18:00:02");
-  platform::screen::Service(100);
+  platform::presenter::Service(100);
   EXPECT_EQ(ReadText(shown, 1, 50, 23, 12), "Target consists of     ");
   EXPECT_EQ(ReadText(shown, 30, 400, 8, 9), "18:00:02");
 }
@@ -306,7 +306,7 @@ TEST(PresentedSweep, ChristmasEveAtPaceZeroHasNoGhosts) {
   }));
   std::uint64_t polls = 0, frameMs = 1000;
   m.OnPoll([&](std::uint64_t) {
-    if (++polls % 97 == 0) platform::screen::Service(frameMs += 17);
+    if (++polls % 97 == 0) platform::presenter::Service(frameMs += 17);
     if (TrackStopped && TrackSpeed > 205) throw sim::Ended{-2};
   });
   sim::Run(RunProgram);

@@ -4,14 +4,14 @@
 
 #include <cmath>
 
-#include "Program.h"
 #include "ScreenReader.h"
 #include "SimSupport.h"
-#include "platform/Graphics.h"
-#include "platform/Screen.h"
-#include "platform/raster/Draw.h"
-#include "radar/Radar.h"
-#include "radar/RunState.h"
+#include "core/raster/Draw.h"
+#include "present/Presenter.h"
+#include "program/Program.h"
+#include "program/radar/Radar.h"
+#include "program/radar/RunState.h"
+#include "runtime/Graphics.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "ScreenReader.h"
 #include "SimSupport.h"
-#include "platform/Pause.h"
-#include "platform/Screen.h"
-#include "radar/Radar.h"
-#include "radar/RunState.h"
+#include "present/Presenter.h"
+#include "program/radar/Radar.h"
+#include "program/radar/RunState.h"
+#include "runtime/Pause.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/raster/Draw.h"
-#include "platform/raster/Font8x8.h"
-#include "platform/raster/Framebuffer.h"
-#include "platform/raster/Png.h"
 #include "Inflate.h"
+#include "core/png/Png.h"
+#include "core/raster/Draw.h"
+#include "core/raster/Font8x8.h"
+#include "core/raster/Framebuffer.h"
 
 namespace {
 

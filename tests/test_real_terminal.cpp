@@ -14,9 +14,9 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/KeyBuffer.h"
-#include "platform/terminal/Reader.h"
-#include "platform/terminal/Terminal.h"
+#include "machine/KeyBuffer.h"
+#include "machines/real/terminal/Reader.h"
+#include "machines/real/terminal/Terminal.h"
 
 namespace {
 

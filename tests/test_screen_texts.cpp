@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "Program.h"
 #include "SimSupport.h"
-#include "platform/Screen.h"
-#include "platform/raster/Draw.h"
-#include "platform/raster/TextLog.h"
-#include "radar/RunState.h"
+#include "core/raster/Draw.h"
+#include "core/raster/TextLog.h"
+#include "present/Presenter.h"
+#include "program/Program.h"
+#include "program/radar/RunState.h"
 
 namespace {
 
@@ -91,9 +91,9 @@ TEST(ScreenTexts, AreTheRadarScreensTextsAndTheCurrentMessage) {
   std::vector<std::vector<std::string>> seen;
   int lastStep = 1;
   m.OnPause([&](std::uint64_t) {
-    if (platform::screen::Framebuffer().At(300, 60) != 9) return;  // the radar screen is not up yet
+    if (platform::presenter::Framebuffer().At(300, 60) != 9) return;  // the radar screen is not up yet
     if (MessageStep != lastStep && (MessageStep == 6 || MessageStep == 16 || MessageStep == 26 || MessageStep == 36))
-      seen.push_back(Standing(platform::screen::Texts(), platform::screen::Framebuffer()));
+      seen.push_back(Standing(platform::presenter::Texts(), platform::presenter::Framebuffer()));
     lastStep = MessageStep;
     if (MessageStep > 36) throw sim::Ended{-2};
   });

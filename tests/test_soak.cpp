@@ -30,12 +30,12 @@
 #include <optional>
 #include <vector>
 
-#include "Program.h"
 #include "ScreenReader.h"
 #include "SimSupport.h"
-#include "platform/GraphicsState.h"
-#include "platform/Screen.h"
-#include "radar/RunState.h"
+#include "present/Presenter.h"
+#include "program/Program.h"
+#include "program/radar/RunState.h"
+#include "runtime/GraphicsInternal.h"
 
 namespace {
 
@@ -200,7 +200,7 @@ TEST_P(Soak, ThreeDaysAtUnitOne) {
 
   // The picture at the end: the clock at the last call, the setup's date, the last
   // message if the track ran, no target on the scope.
-  const raster::Framebuffer& fb = platform::screen::Framebuffer();
+  const raster::Framebuffer& fb = platform::presenter::Framebuffer();
   EXPECT_EQ(ReadText(fb, 30, 400, 8, 9), ClockText(startOfDayMs + schedule.lastCallMs));
   EXPECT_EQ(ReadText(fb, 450, 400, 10, 9), c.dateText);
   if (c.setUpOnChristmasEve) {

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "Program.h"
 #include "ScreenReader.h"
 #include "SimSupport.h"
-#include "platform/Screen.h"
-#include "radar/RunState.h"
+#include "present/Presenter.h"
+#include "program/Program.h"
+#include "program/radar/RunState.h"
 
 namespace {
 

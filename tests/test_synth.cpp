@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/audio/SquareSynth.h"
-#include "platform/audio/StreamClock.h"
+#include "machines/real/audio/SquareSynth.h"
+#include "machines/real/audio/StreamClock.h"
 
 using platform::audio::SquareSynth;
 using platform::audio::StreamClock;

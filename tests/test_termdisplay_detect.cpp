@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "CaseName.h"
-#include "platform/termdisplay/Detect.h"
-#include "platform/termdisplay/Kitty.h"
-#include "platform/termdisplay/Layout.h"
-#include "platform/termdisplay/Sixel.h"
-#include "platform/termdisplay/Symbols.h"
+#include "machines/real/termdisplay/Detect.h"
+#include "machines/real/termdisplay/Kitty.h"
+#include "machines/real/termdisplay/PictureLayout.h"
+#include "machines/real/termdisplay/Sixel.h"
+#include "machines/real/termdisplay/Symbols.h"
 
 using namespace platform::termdisplay;
 

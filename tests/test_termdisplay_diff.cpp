@@ -11,11 +11,11 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/raster/Draw.h"
-#include "platform/raster/Framebuffer.h"
-#include "platform/termdisplay/Layout.h"
-#include "platform/termdisplay/Shrink.h"
-#include "platform/termdisplay/Symbols.h"
+#include "core/raster/Draw.h"
+#include "core/raster/Framebuffer.h"
+#include "machines/real/termdisplay/PictureLayout.h"
+#include "machines/real/termdisplay/Shrink.h"
+#include "machines/real/termdisplay/Symbols.h"
 
 namespace platform::termdisplay {
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/raster/Framebuffer.h"
-#include "platform/raster/Rgb.h"
-#include "platform/termdisplay/Kitty.h"
-#include "platform/termdisplay/Sixel.h"
-#include "CaseName.h"
 #include "Base64.h"
+#include "CaseName.h"
 #include "Inflate.h"
+#include "core/raster/Framebuffer.h"
+#include "core/raster/Rgb.h"
+#include "machines/real/termdisplay/Kitty.h"
+#include "machines/real/termdisplay/Sixel.h"
 
 using namespace platform::termdisplay;
 

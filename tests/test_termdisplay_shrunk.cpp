@@ -14,13 +14,13 @@
 
 #include "Base64.h"
 #include "Inflate.h"
-#include "Program.h"
 #include "SimSupport.h"
-#include "platform/raster/Rgb.h"
-#include "platform/termdisplay/Kitty.h"
-#include "platform/termdisplay/Layout.h"
-#include "platform/termdisplay/Sixel.h"
-#include "radar/RunState.h"
+#include "core/raster/Rgb.h"
+#include "machines/real/termdisplay/Kitty.h"
+#include "machines/real/termdisplay/PictureLayout.h"
+#include "machines/real/termdisplay/Sixel.h"
+#include "program/Program.h"
+#include "program/radar/RunState.h"
 
 using namespace platform::termdisplay;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/termdisplay/Layout.h"
+#include "machines/real/termdisplay/PictureLayout.h"
 
 using namespace platform::termdisplay;
 using namespace std::string_literals;

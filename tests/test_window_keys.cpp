@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "platform/window/Layout.h"
-#include "platform/window/WindowKeys.h"
+#include "core/input/KeyPress.h"
+#include "machines/real/window/WindowLayout.h"
 
+using namespace platform::input;
 using namespace platform::window;
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "platform/terminal/KeyDecoder.h"
+#include "machines/real/terminal/KeyDecoder.h"
 
 namespace {
 

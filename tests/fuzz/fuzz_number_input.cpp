@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "platform/input/LineEditor.h"
-#include "platform/input/NumberReader.h"
+#include "core/input/LineEditor.h"
+#include "core/input/NumberReader.h"
 
 namespace {
 

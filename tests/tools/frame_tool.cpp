@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "Program.h"
-#include "platform/Screen.h"
-#include "platform/raster/Framebuffer.h"
-#include "platform/raster/Rgb.h"
-#include "platform/sim/SimMachine.h"
-#include "radar/RunState.h"
+#include "core/raster/Framebuffer.h"
+#include "core/raster/Rgb.h"
+#include "machines/sim/SimMachine.h"
+#include "present/Presenter.h"
+#include "program/Program.h"
+#include "program/radar/RunState.h"
 
 namespace {
 
@@ -59,19 +59,19 @@ int Render(const std::string& date, const std::string& time, const std::string& 
   m.Type(0, code + "\r");
   int revolutions = 0;
   auto stop = [&](std::uint64_t) {
-    if (SweepAngle == 0 && platform::screen::Framebuffer().At(300, 60) == 9) ++revolutions;
+    if (SweepAngle == 0 && platform::presenter::Framebuffer().At(300, 60) == 9) ++revolutions;
     if (revolutions >= 40 || (TrackStopped && TrackSpeed > 205)) throw sim::Ended{0};
   };
   if (until == Until::FirstStep) {
     m.OnPause([](std::uint64_t) {
-      if (SweepAngle == 360 && platform::screen::Active()) throw sim::Ended{0};
+      if (SweepAngle == 360 && platform::presenter::Active()) throw sim::Ended{0};
     });
   } else {
     m.OnPause(stop);
     m.OnPoll(stop);
   }
   sim::Run(RunProgram);
-  const raster::Framebuffer& fb = platform::screen::Framebuffer();
+  const raster::Framebuffer& fb = platform::presenter::Framebuffer();
   std::ofstream file(out, std::ios::binary);
   file << "P6\n" << raster::Width << " " << raster::Height << "\n255\n";
   for (int y = 0; y < raster::Height; ++y)

@@ -1,0 +1,68 @@
+#pragma once
+// What the window's key events become on the PC keyboard. Pure: the window describes
+// each key press in these terms (no SDL types) and pushes what comes back.
+//
+// Printable characters arrive as text input (so Shift and the keyboard layout are
+// right) and become their ASCII code; every other key is decided on the key press.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform::input {
+
+enum class Key : std::uint8_t {
+  Other,     // a key with no PC code of its own (or one whose text input says it all)
+  Letter,    // `symbol` is 'a' .. 'z', whatever the layout labels the key
+  Digit,     // the top row: `symbol` is '0' .. '9'
+  Function,  // `symbol` is the number, 1 .. 12
+  Enter,
+  Backspace,
+  Tab,
+  Escape,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  Insert,
+  Delete,
+  Pause,  // Pause/Break: with Ctrl it is Ctrl-Break
+  Break,  // a key of its own that sends Break
+};
+
+struct KeyPress {
+  Key key = Key::Other;
+  char symbol = 0;
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+};
+
+struct KeyAction {
+  enum class Kind : std::uint8_t {
+    None,              // nothing (the text input, if any, decides)
+    Code,              // keys::Push(value)
+    Scan,              // keys::PushScan(value)
+    Break,             // keys::RecordBreak()
+    ToggleFullscreen,  // Alt+Enter
+  };
+  Kind kind = Kind::None;
+  std::uint8_t value = 0;
+  // The text input that follows this press is not a key of its own (Alt and Ctrl
+  // combinations).
+  bool dropText = false;
+
+  bool operator==(const KeyAction&) const = default;
+};
+
+KeyAction TranslateKey(const KeyPress& press);
+
+// The key codes of a text input event (UTF-8): its printable ASCII characters; other
+// characters have no code and are dropped.
+std::string TextCodes(std::string_view utf8);
+
+}  // namespace platform::input

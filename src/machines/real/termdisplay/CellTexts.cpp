@@ -1,0 +1,136 @@
+#include "machines/real/termdisplay/CellTexts.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/raster/TextLog.h"
+#include "machines/real/termdisplay/TerminalColors.h"
+#include "present/Presenter.h"
+
+namespace platform::termdisplay {
+namespace {
+
+void AppendMoveTo(std::string& out, int column, int row) {
+  out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
+}
+
+// Whether a text's character goes out as a character: only what the font draws, not
+// blanks (the picture shows in their cells) nor what no longer stands ('\0').
+bool Drawn(char c) { return c > ' ' && c < 0x7F; }
+
+bool Meet(const raster::Rect& a, const raster::Rect& b) {
+  return !a.Empty() && !b.Empty() && a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+// Grows `area` by the 8 × 8 cells of `text`'s glyphs.
+void AddGlyphs(const PictureText& text, raster::Rect& area) {
+  area.Add(std::max(text.x, 0), std::clamp(text.y, 0, raster::Height - 1));
+  area.Add(std::clamp(GlyphX(text.x, text.text.size()) - 1, 0, raster::Width - 1),
+           std::clamp(text.y + 7, 0, raster::Height - 1));
+}
+
+}  // namespace
+
+std::vector<PictureText> StandingTexts(const std::uint8_t* frame) {
+  std::vector<PictureText> standing;
+  for (raster::TextRun& run : raster::StandingTexts(presenter::Texts(), frame))
+    standing.push_back({run.x, run.y, run.color, std::move(run.text)});
+  return standing;
+}
+
+CellTexts::CellTexts(Colors colors)
+    : colors_(colors), picture_(static_cast<std::size_t>(raster::Width) * raster::Height, 0) {}
+
+raster::Rect CellTexts::CellsOf(const PlacedText& text) const {
+  return {text.column, text.row, text.column + static_cast<int>(text.text.size()) - 1, text.row};
+}
+
+void CellTexts::Take(const std::uint8_t* frame, raster::Rect& area, bool whole, const Layout& layout) {
+  gone_.clear();
+  if (whole || !(layout == layout_)) {
+    layout_ = layout;
+    texts_.clear();
+    placed_.clear();
+    area = raster::Rect::Screen();
+  }
+  std::vector<PictureText> texts = StandingTexts(frame);
+  if (texts != texts_) {
+    for (const std::vector<PictureText>* list : {&texts_, &texts})
+      for (const PictureText& text : *list) AddGlyphs(text, area);
+    std::vector<PlacedText> placed = PlaceTexts(texts, TextCellsOf(layout));
+    if (placed != placed_) {
+      // The picture under the characters that go and those that come is drawn again;
+      // cells left without a character are blanked first.
+      const int columns = layout.columns;
+      std::vector<bool> taken(static_cast<std::size_t>(columns) * static_cast<std::size_t>(layout.rows));
+      for (const PlacedText& text : placed)
+        for (std::size_t i = 0; i < text.text.size(); ++i)
+          if (Drawn(text.text[i])) taken[static_cast<std::size_t>(text.row * columns + text.column) + i] = true;
+      auto under = [&](const raster::Rect& cells) {
+        const raster::Rect shown{cells.x0 * layout.cellWidth, cells.y0 * layout.cellHeight,
+                                 (cells.x1 + 1) * layout.cellWidth - 1, (cells.y1 + 1) * layout.cellHeight - 1};
+        const raster::Rect source = Source(shown, layout);
+        if (source.Empty()) return;
+        area.Add(source.x0, source.y0);
+        area.Add(source.x1, source.y1);
+      };
+      for (const PlacedText& text : placed_) {
+        if (std::find(placed.begin(), placed.end(), text) != placed.end()) continue;
+        under(CellsOf(text));
+        for (std::size_t i = 0; i < text.text.size(); ++i) {
+          const int column = text.column + static_cast<int>(i);
+          if (!Drawn(text.text[i]) || taken[static_cast<std::size_t>(text.row * columns + column)]) continue;
+          if (!gone_.empty() && gone_.back().y0 == text.row && gone_.back().x1 + 1 == column) ++gone_.back().x1;
+          else gone_.push_back({column, text.row, column, text.row});
+        }
+      }
+      for (const PlacedText& text : placed)
+        if (std::find(placed_.begin(), placed_.end(), text) == placed_.end()) under(CellsOf(text));
+      placed_ = std::move(placed);
+    }
+    texts_ = std::move(texts);
+  }
+  if (area.Empty()) return;
+  for (int y = area.y0; y <= area.y1; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * raster::Width;
+    std::memcpy(picture_.data() + at, frame + at, raster::Width);
+  }
+  for (const PictureText& text : texts_) {
+    if (text.y + 7 < area.y0 || text.y > area.y1) continue;
+    for (std::size_t i = 0; i < text.text.size(); ++i)
+      if (text.text[i] != '\0') raster::EraseGlyph(picture_.data(), GlyphX(text.x, i), text.y, text.text[i]);
+  }
+}
+
+const std::uint8_t* CellTexts::Before(std::string& out, const std::uint8_t* frame, raster::Rect& area, bool whole,
+                                      const Layout& layout) {
+  if (!Shrunk(layout)) return frame;
+  Take(frame, area, whole, layout);
+  if (gone_.empty()) return picture_.data();
+  out += "\x1b[0;" + ColorCode(colors_, true, TerminalColor(colors_, 0)) + 'm';
+  for (const raster::Rect& cells : gone_) {
+    AppendMoveTo(out, cells.x0, cells.y0);
+    out.append(static_cast<std::size_t>(cells.x1 - cells.x0 + 1), ' ');
+  }
+  out += "\x1b[0m";
+  return picture_.data();
+}
+
+void CellTexts::After(std::string& out, const raster::Rect& shown, const Layout& layout) const {
+  if (!Shrunk(layout) || shown.Empty()) return;
+  const raster::Rect cells{shown.x0 / layout.cellWidth, shown.y0 / layout.cellHeight, shown.x1 / layout.cellWidth,
+                           shown.y1 / layout.cellHeight};
+  bool any = false;
+  for (const PlacedText& text : placed_) {
+    if (!Meet(CellsOf(text), cells)) continue;
+    any = true;
+    out += "\x1b[0;" + ColorCode(colors_, false, TerminalColor(colors_, text.color)) + ';' +
+           ColorCode(colors_, true, TerminalColor(colors_, 0)) + 'm';
+    AppendMoveTo(out, text.column, text.row);
+    // The cursor steps over blanks, and what no longer stands: the picture shows there.
+    for (const char c : text.text) out += Drawn(c) ? std::string(1, c) : std::string("\x1b[C");
+  }
+  if (any) out += "\x1b[0m";
+}
+
+}  // namespace platform::termdisplay

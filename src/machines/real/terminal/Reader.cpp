@@ -1,0 +1,123 @@
+#include "machines/real/terminal/Reader.h"
+
+#include <algorithm>
+
+#include "machine/KeyBuffer.h"
+#include "machine/Monotonic.h"
+#include "machines/real/terminal/KeyDecoder.h"
+#include "machines/real/terminal/Terminal.h"
+
+namespace platform::terminal {
+namespace {
+
+// How long a lone Esc waits for the rest of a sequence before it counts as the key.
+constexpr std::int64_t EscapeWaitUs = 30000;
+// The most one read takes.
+constexpr std::size_t ReadBytes = 512;
+// The most codes one byte decodes to (an Esc and a Ctrl+Space after it: 27, 0, 3), and
+// the most a flush gives (Alt and a letter: 0 and its scan code).
+constexpr std::size_t CodesPerByte = 3;
+constexpr std::size_t CodesPerFlush = 2;
+// How long after a wait for replies ran out the last reply is still expected.
+constexpr std::int64_t LateReplyUs = 2000000;
+
+// The bytes one read may take with the keyboard buffer as it is: none of their keys is
+// dropped.
+std::size_t KeyRoom() {
+  const std::size_t room = keys::Room();
+  return room > CodesPerFlush ? std::min(ReadBytes, (room - CodesPerFlush) / CodesPerByte) : 0;
+}
+
+class Reader {
+ public:
+  void ReadKeys(bool inputQuiet) {
+    if (KeyRoom() == 0) return;
+    if (!inputQuiet) Feed(KeyRoom());
+    Hand(nullptr);
+    // While the terminal's answer is still due, a lone Esc (or a string's opener) may
+    // be its head: it is not taken for a key yet, and holds nothing up meanwhile.
+    if (decoder_.Pending() && ReplyDue()) return;
+    if (decoder_.Pending() && KeyRoom() > 0) {
+      // The rest of a sequence is on its way, or this was a lone Esc.
+      WaitForInput(EscapeWaitUs);
+      if (Feed(KeyRoom()) == 0) decoder_.Flush(events_);
+      Hand(nullptr);
+    }
+  }
+
+  std::vector<std::string> AwaitReplies(bool (*isLast)(std::string_view), std::int64_t waitUs) {
+    std::vector<std::string> replies;
+    const std::int64_t deadline = MonotonicUs() + waitUs;
+    while (!InputEnded()) {
+      const std::int64_t left = deadline - MonotonicUs();
+      if (left <= 0) break;
+      WaitForInput(left);
+      Feed(ReadBytes);
+      const std::size_t before = replies.size();
+      Hand(&replies);
+      bool done = false;
+      for (std::size_t i = before; i < replies.size(); ++i) done = done || isLast(replies[i]);
+      if (done) return replies;
+    }
+    // The answer may still come, late: until it does (or for a while), its head is
+    // not taken for keys.
+    awaited_ = isLast;
+    dueUntilUs_ = MonotonicUs() + LateReplyUs;
+    return replies;
+  }
+
+ private:
+  // Decodes one read of at most `most` bytes; returns how many came. The events of one
+  // read are all that is ever held here.
+  std::size_t Feed(std::size_t most) {
+    std::uint8_t bytes[ReadBytes];
+    const std::size_t got = ReadInput(bytes, std::min(most, sizeof bytes));
+    for (std::size_t i = 0; i < got; ++i) decoder_.Feed(bytes[i], events_);
+    return got;
+  }
+
+  // Keys to the keyboard buffer, replies to `replies` (or nowhere).
+  void Hand(std::vector<std::string>* replies) {
+    for (KeyEvent& event : events_) {
+      switch (event.kind) {
+        case KeyEvent::Kind::Code: keys::Push(event.value); break;
+        case KeyEvent::Kind::Scan: keys::PushScan(event.value); break;
+        case KeyEvent::Kind::Reply:
+          if (awaited_ && awaited_(event.reply)) awaited_ = nullptr;  // the late answer came
+          if (replies) replies->push_back(std::move(event.reply));
+          break;
+      }
+    }
+    events_.clear();
+  }
+
+  bool ReplyDue() {
+    if (awaited_ && MonotonicUs() >= dueUntilUs_) awaited_ = nullptr;
+    return awaited_ != nullptr;
+  }
+
+  // Bytes from a pipe or file end their lines with "\n"; a terminal's Enter is "\r".
+  KeyDecoder decoder_{!InputIsTerminal()};
+  std::vector<KeyEvent> events_;
+  // The last reply of a wait that ran out before it came, and until when it is due.
+  bool (*awaited_)(std::string_view) = nullptr;
+  std::int64_t dueUntilUs_ = 0;
+};
+
+// Made at the first read, after the terminal has started.
+Reader& TheReader() {
+  static Reader reader;
+  return reader;
+}
+
+}  // namespace
+
+void ReadKeys(bool inputQuiet) { TheReader().ReadKeys(inputQuiet); }
+
+Wake WaitForKeys(std::int64_t timeoutUs, int otherFd) { return WaitForInput(timeoutUs, KeyRoom() > 0, otherFd); }
+
+std::vector<std::string> AwaitReplies(bool (*isLast)(std::string_view), std::int64_t waitUs) {
+  return TheReader().AwaitReplies(isLast, waitUs);
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,326 @@
+#include "machines/real/terminal/Terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <csignal>
+#include <ctime>
+
+#include "machine/KeyBuffer.h"
+
+namespace platform::terminal {
+namespace {
+
+bool inputIsTerminal = false;
+bool outputIsTerminal = false;
+bool inputEnded = false;
+bool modesSaved = false;
+termios savedModes{};
+
+// Where the output goes: standard output itself, or (for a terminal or a pipe) a
+// description of its own opened non-blocking, so that a reader that stops reading
+// never holds the program in write(), and the shell's description stays as it was.
+int outputFd = STDOUT_FILENO;
+bool outputNonBlocking = false;
+// A write gave up in the middle of the text: the terminal may be inside a sequence.
+volatile std::sig_atomic_t outputCut = 0;
+
+volatile std::sig_atomic_t endingSignal = 0;
+volatile std::sig_atomic_t suspendRequested = 0;
+volatile std::sig_atomic_t resized = 0;
+
+// The signals this program takes as they come: blocked, and let in only while it
+// sleeps (ppoll with `sleepMask`) or looks for them (TakeSignals).
+sigset_t handledSignals;
+sigset_t sleepMask;
+
+// What a signal that ends the program leaves behind: exit 128 + its number.
+void OnEnding(int signal) {
+  if (endingSignal == 0) endingSignal = signal;
+}
+void OnInterrupt(int) { keys::RecordBreak(); }
+void OnSuspend(int) { suspendRequested = 1; }
+void OnResize(int) { resized = 1; }
+
+// A signal a fault raises (a bad address, an illegal instruction, abort()). Sent by
+// another process it is a request to end like any other; raised by the program's own
+// fault, the terminal is put right and the program dies of the same signal.
+void OnFault(int signal, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code <= 0 && info->si_pid != getpid()) {
+    OnEnding(signal);
+    return;
+  }
+  Restore();
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void OnLibraryExit() {
+  Restore();
+  std::_Exit(1);
+}
+
+void Handle(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a sleeping pause wakes up to look at the flag
+  sigaction(signal, &action, nullptr);
+}
+
+// Takes `signal` as one that arrives from outside: handled, blocked outside sleeps.
+void Take(int signal, void (*handler)(int)) {
+  Handle(signal, handler);
+  sigaddset(&handledSignals, signal);
+}
+
+bool InheritedIgnored(int signal) {
+  struct sigaction current {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void HandleFault(int signal) {
+  struct sigaction action {};
+  action.sa_sigaction = OnFault;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO;
+  sigaction(signal, &action, nullptr);
+}
+
+// Every signal whose default is to end the process, apart from those a fault raises
+// and SIGINT (Ctrl-Break) and SIGPIPE (a write that fails says so itself).
+constexpr int EndingSignals[] = {SIGHUP,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                 SIGPROF, SIGXCPU,   SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
+
+void HandleSignals() {
+  sigemptyset(&handledSignals);
+  ::signal(SIGPIPE, SIG_IGN);
+  Take(SIGINT, OnInterrupt);
+  Take(SIGTSTP, OnSuspend);
+  Take(SIGWINCH, OnResize);
+  // One the program was started with ignored (nohup) stays ignored.
+  for (int signal : EndingSignals) {
+    if (!InheritedIgnored(signal)) Take(signal, OnEnding);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    if (!InheritedIgnored(signal)) Take(signal, OnEnding);
+  }
+  // Never blocked: a fault while blocked would kill the program outright.
+  for (int signal : FaultSignals) HandleFault(signal);
+  sigset_t inherited;
+  sigprocmask(SIG_BLOCK, &handledSignals, &inherited);
+  // Sleeps let in the signals handled here, even those the program was started with
+  // blocked, and keep the rest as they were.
+  sleepMask = inherited;
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&handledSignals, signal) == 1) sigdelset(&sleepMask, signal);
+  }
+}
+
+// Standard input, output or error closed: its number is held by a descriptor that
+// can be neither read nor written (as a closed one), so that no descriptor opened
+// later, the program's or a library's, lands there. Standard input then ends at once,
+// output fails, and nothing meant for a socket or a device goes out as console text.
+void HoldStandardSlots() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int held = open("/dev/null", O_PATH);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
+}
+
+// A terminal or a pipe gets a description of its own, non-blocking; a file (which
+// never stalls, and whose offset is shared) is written as it is.
+void OpenOutput() {
+  struct stat status {};
+  if (fstat(STDOUT_FILENO, &status) != 0) return;
+  if (!S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) return;
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return;
+  const int fd = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (flags & O_APPEND));
+  if (fd < 0) return;
+  struct stat opened {};
+  if (fstat(fd, &opened) != 0 || opened.st_dev != status.st_dev || opened.st_ino != status.st_ino ||
+      opened.st_rdev != status.st_rdev) {
+    close(fd);
+    return;
+  }
+  outputFd = fd;
+  outputNonBlocking = true;
+}
+
+// Async-signal-safe: one attempt, never waiting.
+void WriteOnce(const char* text, std::size_t size) {
+  [[maybe_unused]] ssize_t written = ::write(outputFd, text, size);
+}
+
+void SetRawMode() {
+  if (!modesSaved) return;
+  termios raw = savedModes;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
+  raw.c_lflag |= ISIG;
+  raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+// Waits until the output takes more, or a signal comes.
+void WaitForOutput() {
+  pollfd out{outputFd, POLLOUT, 0};
+  ::ppoll(&out, 1, nullptr, &sleepMask);
+}
+
+}  // namespace
+
+void Start() {
+  HoldStandardSlots();
+  inputIsTerminal = isatty(STDIN_FILENO) == 1;
+  outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+  OpenOutput();
+  if (inputIsTerminal && tcgetattr(STDIN_FILENO, &savedModes) == 0) {
+    modesSaved = true;
+    SetRawMode();
+  }
+  // The program itself always ends through _Exit; exit() comes only from a library
+  // that gives up (Xlib when the display went away, after saying so). The terminal is
+  // put right, and the process ends there: the destructors that exit() would run next
+  // talk to the dead display and would hang.
+  std::atexit(OnLibraryExit);
+  // Before any thread starts: threads inherit the mask, so only the program's own
+  // sleeps take the signals.
+  HandleSignals();
+}
+
+void Restore() {
+  if (modesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+  if (outputIsTerminal) {
+    // A write cut short by an ending signal: the terminal was not reading. What still
+    // waits for it is dropped (the rest of a picture), so that what follows fits in;
+    // the terminal may be inside an escape sequence or an image, which CAN ends, and
+    // in a synchronized update, which ends too.
+    static const char afterCut[] = "\x18\x1b[0m\x1b[?2026l";
+    if (outputCut != 0) {
+      tcflush(outputFd, TCOFLUSH);
+      WriteOnce(afterCut, sizeof afterCut - 1);
+    }
+    static const char showCursor[] = "\x1b[?25h";
+    WriteOnce(showCursor, sizeof showCursor - 1);
+  }
+}
+
+void Resume() {
+  SetRawMode();
+  Handle(SIGTSTP, OnSuspend);
+}
+
+bool InputIsTerminal() { return inputIsTerminal; }
+bool OutputIsTerminal() { return outputIsTerminal; }
+
+bool Write(std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written;
+    if (outputNonBlocking) {
+      written = ::write(outputFd, text.data(), text.size());
+    } else {
+      // Output that could not be opened apart: the signals come in during the write,
+      // which they cut short.
+      sigprocmask(SIG_SETMASK, &sleepMask, nullptr);
+      written = endingSignal != 0 ? -1 : ::write(outputFd, text.data(), text.size());
+      if (endingSignal != 0 && written < 0) errno = EINTR;
+      sigprocmask(SIG_BLOCK, &handledSignals, nullptr);
+    }
+    if (written < 0) {
+      if (errno != EINTR && errno != EAGAIN) return false;
+      // An ending signal: what is left is given up (what it owes the terminal still
+      // goes out, without waiting, as the program ends).
+      if (endingSignal != 0) {
+        outputCut = 1;
+        return false;
+      }
+      if (errno == EAGAIN) WaitForOutput();
+      continue;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+    if (!text.empty() && endingSignal != 0) {
+      outputCut = 1;
+      return false;
+    }
+  }
+  return true;
+}
+
+Wake WaitForInput(std::int64_t timeoutUs, bool watchInput, int otherFd) {
+  timespec limit{};
+  timespec* limitPointer = nullptr;
+  if (timeoutUs >= 0) {
+    limit.tv_sec = static_cast<std::time_t>(timeoutUs / 1000000);
+    limit.tv_nsec = static_cast<long>((timeoutUs % 1000000) * 1000);
+    limitPointer = &limit;
+  }
+  pollfd watched[2];
+  nfds_t count = 0;
+  const bool input = !inputEnded && watchInput;
+  if (input) watched[count++] = {STDIN_FILENO, POLLIN, 0};
+  if (otherFd >= 0) watched[count++] = {otherFd, POLLIN, 0};
+  Wake wake;
+  if (::ppoll(count > 0 ? watched : nullptr, count, limitPointer, &sleepMask) < 0) return wake;
+  wake.inputQuiet = input && watched[0].revents == 0;
+  wake.otherQuiet = otherFd >= 0 && watched[count - 1].revents == 0;
+  return wake;
+}
+
+void TakeSignals() {
+  const timespec now{};
+  ::ppoll(nullptr, 0, &now, &sleepMask);
+}
+
+std::size_t ReadInput(std::uint8_t* buffer, std::size_t size) {
+  if (inputEnded) return 0;
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  if (::poll(&in, 1, 0) <= 0) return 0;
+  if ((in.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return 0;
+  const ssize_t got = ::read(STDIN_FILENO, buffer, size);
+  if (got > 0) return static_cast<std::size_t>(got);
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+  inputEnded = true;  // end of file, the terminal hung up, or unreadable
+  return 0;
+}
+
+bool InputEnded() { return inputEnded; }
+
+int EndingSignal() { return endingSignal; }
+
+bool SuspendRequested() { return suspendRequested != 0; }
+
+void StopForSuspend() {
+  suspendRequested = 0;
+  Restore();
+  ::signal(SIGTSTP, SIG_DFL);
+  sigset_t suspend;
+  sigemptyset(&suspend);
+  sigaddset(&suspend, SIGTSTP);
+  ::raise(SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &suspend, nullptr);  // stops here
+  // Continued.
+  sigprocmask(SIG_BLOCK, &suspend, nullptr);
+  Resume();
+}
+
+bool TakeResized() {
+  const bool was = resized != 0;
+  resized = 0;
+  return was;
+}
+
+}  // namespace platform::terminal

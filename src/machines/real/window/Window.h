@@ -1,0 +1,24 @@
+#pragma once
+// The SDL2 window display: one resizable window titled "radarscope", with the
+// program's icon, showing the 640 × 480 picture centred on black at the largest whole
+// scale of 2 or more that fits, else as large as its aspect allows (WindowLayout.h). It
+// opens at the largest whole scale that fits the usable area with its frame, and is
+// never smaller than 320 × 240.
+// Alt+Enter toggles desktop fullscreen; leaving it puts the window back. Key events go into the keyboard buffer as PC
+// key codes; Ctrl+C, Ctrl+Break and closing the window record Ctrl-Break.
+
+#include <memory>
+
+#include "machine/Display.h"
+
+namespace platform::window {
+
+// Called by graphics start (the window entry of the display table). nullptr when no
+// graphical display can be had: neither DISPLAY nor WAYLAND_DISPLAY is set, SDL video
+// cannot start, or SDL could only start a display no one sees (offscreen, dummy). A
+// Wayland compositor without a seat, which SDL's video start would crash on, is left
+// out (WaylandProbe.h): X11 is tried alone, where there is an X display. Named or not,
+// the same.
+std::unique_ptr<Display> Open(bool named);
+
+}  // namespace platform::window

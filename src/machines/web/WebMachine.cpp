@@ -1,0 +1,258 @@
+#include "machines/web/WebMachine.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "core/PauseClock.h"
+#include "core/input/PageKeys.h"
+#include "machine/KeyBuffer.h"
+#include "machine/RestingSpeaker.h"
+#include "machine/SpeakerDriver.h"
+#include "machines/web/Page.h"
+#include "machines/web/PageSpeaker.h"
+#include "machines/web/WebDisplay.h"
+#include "present/Presenter.h"
+#include "runtime/ConsoleInternal.h"
+
+namespace platform::web {
+namespace {
+
+constexpr int Columns = 80;
+constexpr int Rows = 25;
+// The most work between two hand-overs to the browser, so that it paints and takes
+// keys every frame even when no pause sleeps (pacing unit 0).
+constexpr double SliceMs = 8;
+// Oversleep up to this much is carried into the next pause (the browser's timers wake
+// a few milliseconds late); more than that means the tab was hidden or the machine
+// stalled, and the run goes on from now at its pace instead of catching up.
+constexpr std::int64_t MaxDebtUs = 20000;
+
+// Times the program gave the platform time without pausing: the sweep loop's key
+// polls, one a step. For the benchmarks.
+std::uint32_t polls = 0;
+
+// The 80 × 25 text console: one UTF-8 character a cell. The console service keeps
+// the cursor and says where each write happens.
+class ConsoleText {
+ public:
+  ConsoleText() { Clear(); }
+
+  void Clear() {
+    for (auto& line : cells_) line.fill(" ");
+    dirty_.fill(true);
+  }
+
+  void Write(std::string_view text, ConsoleCursor at) {
+    for (std::size_t i = 0; i < text.size();) {
+      std::size_t length = 1;
+      while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) ++length;
+      cells_[at.row - 1][at.column - 1] = std::string(text.substr(i, length));
+      dirty_[at.row - 1] = true;
+      i += length;
+      if (++at.column > Columns) {
+        at.column = 1;
+        if (++at.row > Rows) {
+          at.row = Rows;
+          Scroll();
+        }
+      }
+    }
+  }
+
+  void LineEnd(ConsoleCursor at) {
+    if (at.row == Rows) Scroll();
+  }
+
+  // Hands the changed rows and the cursor to the page: the page shows them when the
+  // browser next paints, which is when the program hands control over.
+  void Show(ConsoleCursor cursor) {
+    for (int r = 0; r < Rows; ++r) {
+      if (!dirty_[r]) continue;
+      std::string line;
+      for (const std::string& cell : cells_[r]) line += cell;
+      page::SetConsoleRow(r + 1, line.c_str());
+      dirty_[r] = false;
+    }
+    if (cursor != shownCursor_) page::SetCursor(cursor.column, cursor.row);
+    shownCursor_ = cursor;
+  }
+
+ private:
+  void Scroll() {
+    std::rotate(cells_.begin(), cells_.begin() + 1, cells_.end());
+    cells_[Rows - 1].fill(" ");
+    dirty_.fill(true);
+  }
+
+  std::array<std::array<std::string, Columns>, Rows> cells_;
+  std::array<bool, Rows> dirty_{};
+  ConsoleCursor shownCursor_{0, 0};
+};
+
+// The displays graphics start tries: the page's canvas.
+constexpr DisplayDriver displayDrivers[] = {{"canvas", OpenPageDisplay}};
+
+// The speakers start-up tries, in order.
+constexpr SpeakerDriver speakerDrivers[] = {PageSpeaker, audio::Silent};
+
+class WebMachine final : public Machine {
+ public:
+  WebMachine() : speaker_(OpenSpeaker(speakerDrivers)) { ShowConsole(); }
+
+  bool ConsoleClear() override {
+    console_.Clear();
+    return true;
+  }
+
+  bool ConsoleMoveTo(ConsoleCursor, ConsoleCursor) override { return true; }
+
+  bool ConsoleWrite(std::string_view text, ConsoleCursor at) override {
+    console_.Write(text, at);
+    return true;
+  }
+
+  bool ConsoleLineEnd(ConsoleCursor at) override {
+    console_.LineEnd(at);
+    return true;
+  }
+
+  std::uint64_t NowMs() override { return static_cast<std::uint64_t>(clock_.ProgramUs(WallUs()) / 1000); }
+
+  void Pause(std::uint16_t milliseconds) override {
+    const std::int64_t now = WallUs();
+    SleepUntil(clock_.Begin(std::int64_t{milliseconds} * 1000, now), true, now);
+  }
+
+  // The sweep polls the keys every step: one look at the page's clock a poll.
+  void GiveTime() override {
+    ++polls;
+    const double now = page::NowMs();
+    Service(now);
+    if (now - lastHandOverMs_ >= SliceMs) HandOver(0);
+  }
+
+  bool WaitForKey() override {
+    for (;;) {
+      Service();
+      if (!keys::Empty() || keys::BreakPending()) return true;
+      const std::uint64_t next = presenter::NextFrameMs();
+      HandOver(next == UINT64_MAX ? -1 : std::max(0.0, static_cast<double>(next) - page::NowMs()));
+    }
+  }
+
+  LocalTime Now() override {
+    int f[8];
+    page::LocalTime(static_cast<double>(clock_.AheadUs(WallUs())) / 1000, f);
+    return {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
+  }
+
+  void SpeakerOn(std::uint16_t hertz) override {
+    CatchUp();
+    speaker_.Tone(hertz, WallUs());
+  }
+  void SpeakerOff() override {
+    CatchUp();
+    speaker_.Off(WallUs());
+  }
+
+  std::unique_ptr<Display> OpenDisplay() override { return platform::OpenDisplay(displayDrivers, ""); }
+
+  void* Allocate(std::uint16_t bytes) override { return std::calloc(bytes, 1); }
+
+  [[noreturn]] void End(int exitCode) override {
+    // The last picture is shown whole before the page says the run is over.
+    while (presenter::Active() && presenter::NextFrameMs() != UINT64_MAX) {
+      HandOver(std::max(0.0, static_cast<double>(presenter::NextFrameMs()) - page::NowMs()));
+      Service();
+    }
+    ShowConsole();
+    speaker_.Close();
+    page::Ended(exitCode);
+    page::Stop();
+  }
+
+ private:
+  // The page's clock, in microseconds.
+  static std::int64_t WallUs() { return static_cast<std::int64_t>(page::NowMs() * 1000); }
+
+  // Presents by the page's clock (the program's may be ahead).
+  void Service(double nowMs = page::NowMs()) { presenter::Service(static_cast<std::uint64_t>(nowMs)); }
+
+  // Hands over to the browser until its clock reaches `target`. With `mayRunAhead` it
+  // ends as soon as `target` comes before the next frame.
+  void SleepUntil(std::int64_t target, bool mayRunAhead, std::int64_t now = WallUs()) {
+    for (;; now = WallUs()) {
+      Service(static_cast<double>(now) / 1000);
+      if (now >= target) {
+        clock_.Woke(target, now);
+        return;
+      }
+      if (mayRunAhead && clock_.RunAhead(target, static_cast<std::int64_t>(presenter::FrameDueMs()) * 1000)) return;
+      // A frame due before the pause ends is waited for as the browser's next
+      // animation frame.
+      const std::uint64_t next = presenter::NextFrameMs();
+      const bool forFrame = next != UINT64_MAX && static_cast<std::int64_t>(next) * 1000 < target;
+      // A second of silence lets the page's audio rest; the next tone wakes it.
+      const std::int64_t until = std::min(target, speaker_.Idle(now));
+      HandOver(static_cast<double>(std::max<std::int64_t>(until - now, 0)) / 1000, forFrame);
+    }
+  }
+
+  // A tone waits for the page's clock to reach the program's time.
+  void CatchUp() {
+    const std::int64_t wall = WallUs();
+    if (clock_.AheadUs(wall) > 0) SleepUntil(clock_.ProgramUs(wall), false);
+  }
+
+  void ShowConsole() { console_.Show(console::Cursor()); }
+
+  void HandOver(double ms, bool forFrame = false) {
+    ShowConsole();
+    if (forFrame) page::WaitForFrame(ms);
+    else page::Wait(ms);
+    lastHandOverMs_ = page::NowMs();
+  }
+
+  audio::RestingSpeaker speaker_;
+  ConsoleText console_;
+  PauseClock clock_{MaxDebtUs, true};
+  double lastHandOverMs_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Machine> StartWebMachine() { return std::make_unique<WebMachine>(); }
+
+}  // namespace platform::web
+
+namespace {
+char keyBuffer[160];
+}  // namespace
+
+
+extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t WebPollCount() { return platform::web::polls; }
+
+// Where the page writes a key press's `key` and `code`, each ending in a 0 byte.
+extern "C" EMSCRIPTEN_KEEPALIVE char* WebKeyBuffer() { return keyBuffer; }
+extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyBufferSize() { return sizeof keyBuffer; }
+
+// Called by the page for every key press. Returns 1 when the key meant something
+// here (the page then keeps the browser from acting on it), 2 for the fullscreen key.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyDown(const char* key, const char* code, int modifiers) {
+  using Kind = platform::input::KeyAction::Kind;
+  const platform::input::PageKeyResult result =
+      platform::input::TranslatePageKey(key, code, modifiers & 1, modifiers & 2, modifiers & 4);
+  switch (result.action.kind) {
+    case Kind::Code: platform::keys::Push(result.action.value); return 1;
+    case Kind::Scan: platform::keys::PushScan(result.action.value); return 1;
+    case Kind::Break: platform::keys::RecordBreak(); return 1;
+    case Kind::ToggleFullscreen: return 2;
+    case Kind::None: break;
+  }
+  for (const char c : result.text) platform::keys::Push(static_cast<std::uint8_t>(c));
+  return result.text.empty() ? 0 : 1;
+}

@@ -1,0 +1,638 @@
+// The page around radarscope.wasm: the console text, the canvas, the keys, the sound
+// and the clock that the browser's machine (src/machines/web/) calls through
+// `Module.page`. Also `window.radarscope` for whoever looks in: the same object,
+// with the log of speaker calls.
+'use strict';
+(function () {
+  const Columns = 80;
+  const Rows = 25;
+  const Width = 640;
+  const Height = 480;
+  // The speaker's square wave: the level and the on/off ramp of the native synth.
+  const Level = 9830 / 32768;
+  const RampSeconds = 0.0015;
+  // A tone sounds this long after its call: the audio clock's margin.
+  const LatencySeconds = 0.03;
+
+  const monitor = document.getElementById('monitor');
+  const consoleElement = document.getElementById('console');
+  const canvas = document.getElementById('screen');
+  const statusElement = document.getElementById('status');
+  const againButton = document.getElementById('again');
+  const stopButton = document.getElementById('stop');
+  const muteButton = document.getElementById('mute');
+  const fullscreenButton = document.getElementById('fullscreen');
+  const keysElement = document.getElementById('keys');
+  const spokenElement = document.getElementById('spoken');
+  const screenTextsElement = document.getElementById('screen-texts');
+  const messagesElement = document.getElementById('messages');
+  const mainElement = document.querySelector('main');
+
+  const page = {
+    // Every speaker call: performance.now() of the call, hertz (0: off), and the
+    // audio clock's time the change was placed at (null while sound is not started).
+    audioLog: [],
+    exitCode: null,  // once the program has ended
+    stopped: false,  // once the Stop button ended the run
+    lastClockRead: null,  // the Date the program last read
+  };
+  window.radarscope = page;
+
+  function showError(text) {
+    statusElement.textContent = text;
+    statusElement.className = 'error';
+  }
+
+  // The clock: the page's local time, or from `?at=` on, local time running from
+  // the moment given.
+  function parseAt(text) {
+    const m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})$/.exec(text);
+    if (!m) return null;
+    const [year, month, day, hour, minute, second] = m.slice(1).map(Number);
+    const date = new Date(2000, 0, 1);
+    date.setFullYear(year, month - 1, day);
+    date.setHours(hour, minute, second, 0);
+    // Out-of-range fields (a 30 February, 24:00) and local times the clocks skip
+    // come back changed.
+    if (date.getFullYear() !== year || date.getMonth() !== month - 1 || date.getDate() !== day ||
+        date.getHours() !== hour || date.getMinutes() !== minute || date.getSeconds() !== second) {
+      return null;
+    }
+    return date;
+  }
+
+  // The Christmas Eve show of this year, half a minute before the target comes.
+  const eveAt = new Date().getFullYear() + '-12-24T17:59:30';
+  document.getElementById('eve').href = '?at=' + eveAt;
+
+  let clockOffsetMs = 0;
+  const at = new URLSearchParams(location.search).get('at');
+  if (at !== null) {
+    const start = parseAt(at);
+    if (start === null) {
+      const quoted = Array.from(at);
+      showError('Malformed at=' + (quoted.length > 40 ? quoted.slice(0, 40).join('') + '…' : at) +
+                ': expected a local time as YYYY-MM-DDTHH:MM:SS, for example ?at=' + eveAt);
+      stopButton.hidden = true;
+      return;
+    }
+    clockOffsetMs = start.getTime() - Date.now();
+  }
+
+  page.localTime = function (aheadMs) {
+    const now = new Date(Date.now() + clockOffsetMs + aheadMs);
+    page.lastClockRead = now;
+    return [now.getFullYear(), now.getMonth() + 1, now.getDate(), now.getDay(), now.getHours(),
+            now.getMinutes(), now.getSeconds(), Math.floor(now.getMilliseconds() / 10)];
+  };
+
+  // The monitor area: the 640 × 480 picture (and the console, which takes the same
+  // area) as large as fits beside the rest of the page. A scale that puts each picture
+  // pixel on a whole number of device pixels if it comes near that size; otherwise the
+  // size that fits, each pixel to its nearest (uneven, as a fullscreen window at a
+  // size that is no multiple is).
+  const EvenShare = 0.8;
+
+  function chooseScale(width, height) {
+    const fits = Math.max(0.1, Math.min(width / Width, height / Height));
+    const ratio = window.devicePixelRatio || 1;
+    const even = Math.floor(fits * ratio + 1e-6) / ratio;
+    return even >= EvenShare * fits ? even : fits;
+  }
+
+  function setMonitorSize(scale) {
+    const width = Width * scale + 'px';
+    const height = Height * scale + 'px';
+    canvas.style.width = consoleElement.style.width = width;
+    canvas.style.height = consoleElement.style.height = height;
+    consoleElement.style.fontSize = 13 * scale + 'px';
+    consoleElement.style.lineHeight = (Height * scale) / Rows + 'px';
+    monitor.style.width = width;
+    monitor.style.height = height;
+  }
+
+  function fit() {
+    const ratio = window.devicePixelRatio || 1;
+    monitor.style.left = monitor.style.top = '';
+    if (document.fullscreenElement === monitor) {
+      setMonitorSize(chooseScale(window.innerWidth, window.innerHeight));
+      monitor.style.width = monitor.style.height = '';
+      page.scale = parseFloat(canvas.style.width) / Width;
+      return;
+    }
+    // What the rest of the page takes: the page's height less the monitor's, measured
+    // with the monitor small (a large one may have brought a scroll bar).
+    setMonitorSize(0.1);
+    const style = getComputedStyle(mainElement);
+    const across = document.documentElement.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const others = mainElement.getBoundingClientRect().height - monitor.getBoundingClientRect().height;
+    const scale = chooseScale(across, window.innerHeight - others);
+    setMonitorSize(scale);
+    page.scale = scale;
+    // The picture's corner on a device pixel.
+    const box = monitor.getBoundingClientRect();
+    const shift = (v) => (Math.round(v * ratio) - v * ratio) / ratio;
+    monitor.style.left = shift(box.left + window.scrollX) + 'px';
+    monitor.style.top = shift(box.top + window.scrollY) + 'px';
+  }
+  window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
+  fit();
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (monitor.requestFullscreen) monitor.requestFullscreen().catch(() => {});
+  }
+  fullscreenButton.addEventListener('click', toggleFullscreen);
+
+  // The console: 25 rows of 80 characters, with the cursor under its cell.
+  const rowText = [];
+  const rowElements = [];
+  for (let r = 0; r < Rows; ++r) {
+    rowText.push(' '.repeat(Columns));
+    const row = document.createElement('span');
+    rowElements.push(row);
+    consoleElement.appendChild(row);
+    if (r + 1 < Rows) consoleElement.appendChild(document.createTextNode('\n'));
+  }
+  let cursorColumn = 1;
+  let cursorRow = 1;
+  let cursorShown = true;
+
+  function renderRow(r) {
+    const row = rowElements[r - 1];
+    const text = rowText[r - 1];
+    if (!cursorShown || r !== cursorRow) {
+      row.textContent = text;
+      return;
+    }
+    const cells = Array.from(text);
+    const cursor = document.createElement('span');
+    cursor.className = 'cursor';
+    cursor.textContent = cells[cursorColumn - 1] || ' ';
+    row.replaceChildren(cells.slice(0, cursorColumn - 1).join(''), cursor, cells.slice(cursorColumn).join(''));
+  }
+
+  page.setConsoleRow = function (r, text) {
+    rowText[r - 1] = text;
+    renderRow(r);
+  };
+
+  // A screen reader hears the console a line at a time: the row the cursor leaves,
+  // complete.
+  function say(text) {
+    const line = document.createElement('p');
+    line.textContent = text;
+    spokenElement.appendChild(line);
+    while (spokenElement.childNodes.length > Rows) spokenElement.firstChild.remove();
+  }
+
+  page.setCursor = function (column, r) {
+    const before = cursorRow;
+    cursorColumn = column;
+    cursorRow = r;
+    if (before !== r) {
+      renderRow(before);
+      const left = rowText[before - 1].trim();
+      if (left) say(left);
+    }
+    renderRow(r);
+  };
+
+  function hideCursor() {
+    cursorShown = false;
+    renderRow(cursorRow);
+  }
+
+  // The cursor blinks as the PC's did, about four times a second (a timer, not a
+  // style animation: the browser would restyle the text every frame for that).
+  setInterval(() => {
+    if (cursorShown) consoleElement.classList.toggle('blink');
+  }, 266);
+
+  // The screen: the program's RGBA picture, painted at animation frames. Desynchronized:
+  // the canvas goes to the screen without waiting for the rest of the page.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+  let picture = null;
+  let dirty = null;
+  // One request for the next animation frame serves both what waits for it: the paint
+  // of what changed, and a program waiting for the frame (`frameWaiter`), which then
+  // goes on in the frame's own turn.
+  let frameRequested = false;
+  let frameWaiter = null;
+
+  function onFrame() {
+    frameRequested = false;
+    if (dirty) {
+      context.putImageData(picture, 0, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0 + 1, dirty.y1 - dirty.y0 + 1);
+      dirty = null;
+    }
+    const waiter = frameWaiter;
+    frameWaiter = null;
+    if (waiter) waiter();
+  }
+
+  function requestFrame() {
+    if (frameRequested) return;
+    frameRequested = true;
+    requestAnimationFrame(onFrame);
+  }
+
+  page.showScreen = function () {
+    hideCursor();
+    consoleElement.hidden = true;
+    canvas.hidden = false;
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, Width, Height);
+  };
+
+  // The texts standing in the picture, in the page as text in their order (top to
+  // bottom, left to right). Those that come after the screen was first drawn (the
+  // messages) are announced as they appear and go when they are wiped; the clock is
+  // there to read but is not announced.
+  const ClockText = /^\d\d:\d\d:\d\d$/;
+  let screenTextsSeen = false;
+  let announced = new Map();
+
+  page.setScreenTexts = function (lines) {
+    const texts = [];
+    for (const line of lines.split('\n')) {
+      const m = /^(-?\d+) (-?\d+) (.*)$/.exec(line);
+      if (m && m[3].trim()) texts.push({ x: Number(m[1]), y: Number(m[2]), text: m[3].trim() });
+    }
+    texts.sort((a, b) => a.y - b.y || a.x - b.x);
+    screenTextsElement.replaceChildren(...texts.map(({ text }) => {
+      const line = document.createElement('p');
+      if (ClockText.test(text)) line.setAttribute('role', 'timer');
+      line.textContent = text;
+      return line;
+    }));
+    const now = new Map();
+    for (const { x, y, text } of texts) {
+      if (ClockText.test(text)) continue;
+      const key = `${x} ${y} ${text}`;
+      // Those of the first picture stand for themselves (null): not announced.
+      let element = announced.get(key);
+      if (element === undefined) {
+        element = null;
+        if (screenTextsSeen) {
+          element = document.createElement('p');
+          element.textContent = text;
+          messagesElement.appendChild(element);
+        }
+      }
+      now.set(key, element);
+    }
+    for (const [key, element] of announced) if (!now.has(key) && element) element.remove();
+    announced = now;
+    if (texts.length) screenTextsSeen = true;
+  };
+
+  page.pictureChanged = function (heap, address, x0, y0, x1, y1) {
+    if (!picture || picture.data.buffer !== heap.buffer) {
+      picture = new ImageData(new Uint8ClampedArray(heap.buffer, address, Width * Height * 4), Width, Height);
+    }
+    if (!dirty) dirty = { x0, y0, x1, y1 };
+    else {
+      dirty.x0 = Math.min(dirty.x0, x0);
+      dirty.y0 = Math.min(dirty.y0, y0);
+      dirty.x1 = Math.max(dirty.x1, x1);
+      dirty.y1 = Math.max(dirty.y1, y1);
+    }
+    requestFrame();
+  };
+
+  // The speaker: one square oscillator behind a gain that ramps on and off. Browsers
+  // allow sound only after a gesture, so it starts with the first key press.
+  let audio = null;
+  let speakerHertz = 0;
+
+  // Where the audio clock stands against performance.now(): the audio clock moves
+  // in steps of its render quantum, so the most advanced reading is the best; one
+  // that falls far behind means the output stalled, and the mapping starts afresh.
+  function audioClockAt(nowMs) {
+    const reading = audio.context.currentTime - nowMs / 1000;
+    if (audio.offset === null || reading > audio.offset || audio.offset - reading > 0.05) audio.offset = reading;
+    return audio.offset + nowMs / 1000;
+  }
+
+  function placeTone(hertz, nowMs) {
+    const { context: audioContext, oscillator, gain } = audio;
+    let when = audioClockAt(nowMs) + LatencySeconds;
+    // In the order given, each after the ramp before it.
+    when = Math.max(when, audio.free, audioContext.currentTime);
+    const audible = hertz > 0 && 2 * hertz < audioContext.sampleRate;
+    const target = audible ? Level : 0;
+    if (audible) oscillator.frequency.setValueAtTime(hertz, when);
+    gain.gain.setValueAtTime(audio.level, when);
+    gain.gain.linearRampToValueAtTime(target, when + RampSeconds);
+    audio.level = target;
+    audio.free = when + RampSeconds;
+    return when;
+  }
+
+  let muted = false;
+
+  function startAudio() {
+    if (audio || speakerClosed || !window.AudioContext) return;
+    try {
+      const audioContext = new AudioContext({ latencyHint: 'interactive' });
+      const oscillator = audioContext.createOscillator();
+      oscillator.type = 'square';
+      const gain = audioContext.createGain();
+      gain.gain.value = 0;
+      // Mute: a gain of its own after the tones' ramps, which keep their times.
+      const volume = audioContext.createGain();
+      volume.gain.value = muted ? 0 : 1;
+      oscillator.connect(gain).connect(volume).connect(audioContext.destination);
+      oscillator.start();
+      audio = { context: audioContext, oscillator, gain, volume, level: 0, free: 0, offset: null, pending: null };
+      audioContext.resume().catch(() => {});
+      if (speakerHertz !== 0) placeTone(speakerHertz, performance.now());
+      else restLater();
+    } catch (e) {
+      audio = null;
+    }
+  }
+
+  page.hasAudio = () => Boolean(window.AudioContext);
+  page.audioState = () => (audio ? audio.context.state : null);
+
+  let speakerClosed = false;
+  page.closeSpeaker = function () {
+    speakerClosed = true;
+    if (audio) audio.context.close().catch(() => {});
+  };
+
+  // A silence of more than RestSeconds: the audio context stops (it costs time even
+  // playing nothing) and runs again for the next tone, which is placed afresh from
+  // where the audio clock then stands. In a long pause the machine says so itself
+  // (restSpeaker) and wakes it (wakeSpeaker) before the pause ends, so that the clock
+  // runs again by the time the tone comes.
+  const RestSeconds = 1;
+  let restTimer = null;
+
+  function suspendAudio() {
+    if (audio && audio.context.state === 'running') audio.context.suspend().catch(() => {});
+  }
+  // Tones that come while the context starts again wait for it (its clock stands
+  // still until then), and are placed as if it had run on.
+  function resumeAudio() {
+    if (!audio || audio.context.state !== 'suspended' || audio.pending) return;
+    audio.pending = [];
+    const resumed = audio;
+    audio.context.resume().catch(() => {}).then(() => {
+      const pending = resumed.pending;
+      resumed.pending = null;
+      resumed.offset = null;
+      for (const entry of pending) placeEntry(entry);
+    });
+  }
+  function restLater() {
+    if (restTimer !== null) clearTimeout(restTimer);
+    restTimer = setTimeout(() => {
+      restTimer = null;
+      if (speakerHertz === 0) suspendAudio();
+    }, (RestSeconds + RampSeconds + LatencySeconds) * 1000);
+  }
+
+  function placeEntry(entry) {
+    if (audio.context.state === 'closed') return;
+    entry.audioState = audio.context.state;
+    entry.audioNow = audio.context.currentTime;
+    entry.audioTime = placeTone(entry.hertz, entry.at);
+  }
+
+  page.restSpeaker = suspendAudio;
+  page.wakeSpeaker = resumeAudio;
+
+  page.speaker = function (hertz) {
+    speakerHertz = hertz;
+    const entry = { at: performance.now(), hertz, audioTime: null, audioNow: null, audioState: null };
+    if (audio) {
+      if (hertz !== 0) resumeAudio();
+      // (A context that never starts, with no sound output, keeps only the latest.)
+      if (audio.pending) audio.pending = [...audio.pending.slice(-15), entry];
+      else placeEntry(entry);
+      if (hertz === 0) restLater();
+      else if (restTimer !== null) {
+        clearTimeout(restTimer);
+        restTimer = null;
+      }
+    }
+    page.audioLog.push(entry);
+  };
+
+  function setMuted(on) {
+    muted = on;
+    muteButton.setAttribute('aria-pressed', String(on));
+    muteButton.textContent = on ? 'Unmute' : 'Mute';
+    if (audio) audio.volume.gain.value = on ? 0 : 1;
+  }
+  muteButton.addEventListener('click', () => setMuted(!muted));
+
+  // Handing control to the browser: for a time, until the next key (negative), or
+  // just long enough for it to paint and take events (0); with `frame`, until the next
+  // animation frame if that comes first, so that one task a frame paints the picture
+  // and runs the program.
+  const channel = new MessageChannel();
+  let wake = null;
+  let waitingForKey = false;
+  channel.port1.onmessage = () => {
+    if (wake) wake();
+  };
+
+  let waitTimer = null;
+  page.wait = function (ms, frame) {
+    return new Promise((resolve) => {
+      if (page.stopped) return;  // never goes on
+      let timer = null;
+      waitingForKey = ms < 0;
+      wake = () => {
+        wake = null;
+        waitingForKey = false;
+        frameWaiter = null;
+        if (timer !== null) clearTimeout(timer);
+        waitTimer = null;
+        resolve();
+      };
+      // A shown page has its animation frames; a hidden one has none, and its frame
+      // waits end by the clock.
+      if (frame && !document.hidden) {
+        frameWaiter = wake;
+        requestFrame();
+      } else if (ms === 0) {
+        channel.port2.postMessage(0);
+      } else if (ms > 0) {
+        timer = waitTimer = setTimeout(() => { timer = null; if (wake) wake(); }, Math.ceil(ms));
+      }
+    });
+  };
+  // A page hidden while the program waits for a frame: the program goes on.
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden && frameWaiter) frameWaiter();
+  });
+
+  // The keys, through the program's table of PC key codes. The program has them while
+  // the screen (its hidden editable element) has the focus.
+  const encoder = new TextEncoder();
+  let running = false;
+
+  function passKey(key, code, shift, ctrl, alt) {
+    const buffer = Module._WebKeyBuffer();
+    const size = Module._WebKeyBufferSize();
+    const heap = Module.HEAPU8;
+    const keyBytes = encoder.encode(key.slice(0, 32));
+    const codeBytes = encoder.encode(code.slice(0, 32));
+    if (keyBytes.length + codeBytes.length + 2 > size) return 0;
+    heap.set(keyBytes, buffer);
+    heap[buffer + keyBytes.length] = 0;
+    heap.set(codeBytes, buffer + keyBytes.length + 1);
+    heap[buffer + keyBytes.length + 1 + codeBytes.length] = 0;
+    const modifiers = (shift ? 1 : 0) | (ctrl ? 2 : 0) | (alt ? 4 : 0);
+    const result = Module._WebKeyDown(buffer, buffer + keyBytes.length + 1, modifiers);
+    // A program waiting for a key goes on; one in a pause finds it afterwards.
+    if (result !== 0 && wake && waitingForKey) wake();
+    return result;
+  }
+
+  // What a soft keyboard, a paste or an on-screen button types: each character as the
+  // key that types it, a line break as Enter.
+  function typeText(text) {
+    if (!running) return;
+    for (const c of text.replace(/\r\n?/g, '\n')) {
+      if (c === '\n') passKey('Enter', 'Enter', false, false, false);
+      else passKey(c, '', false, false, false);
+    }
+  }
+
+  // Keys that stay with the browser and the visitor even while the screen has the
+  // focus: Tab moves the focus, Ctrl and Meta shortcuts (but Ctrl+C and Ctrl+Break)
+  // and Alt+Left/Right/D are the browser's own.
+  function browserKey(event) {
+    if (event.metaKey) return true;
+    if (event.key === 'Tab' && !event.altKey && !event.ctrlKey) return true;
+    if (event.ctrlKey && !event.altKey) {
+      return !(event.code === 'KeyC' || event.key === 'c' || event.key === 'C' ||
+               event.key === 'Cancel' || event.key === 'Pause' || event.code === 'Pause');
+    }
+    if (event.altKey && !event.ctrlKey) {
+      return event.key === 'ArrowLeft' || event.key === 'ArrowRight' || event.code === 'KeyD';
+    }
+    return false;
+  }
+  // The program has these too, but they keep their meaning in the browser.
+  const SharedKeys = ['F5', 'F11', 'F12'];
+
+  keysElement.addEventListener('keydown', (event) => {
+    startAudio();
+    // A soft keyboard's keys come as input events.
+    if (!running || event.isComposing || event.key === 'Unidentified' || event.keyCode === 229) return;
+    if (browserKey(event)) return;
+    const result = passKey(event.key, event.code, event.shiftKey, event.ctrlKey, event.altKey);
+    if (result === 2) toggleFullscreen();
+    if (result !== 0 && !SharedKeys.includes(event.key)) event.preventDefault();
+  });
+  // Alt on its own would take the focus to the browser's menu.
+  keysElement.addEventListener('keyup', (event) => {
+    if (running && event.key === 'Alt') event.preventDefault();
+  });
+
+  // The element holds one blank, so that a soft keyboard's Backspace has something to
+  // delete; whatever it holds beyond that was typed.
+  const Blank = ' ';
+  function resetKeys() {
+    keysElement.value = Blank;
+    keysElement.setSelectionRange(1, 1);
+  }
+  function takeTyped() {
+    const value = keysElement.value;
+    resetKeys();
+    if (!running) return;
+    if (value.startsWith(Blank)) {
+      typeText(value.slice(Blank.length));
+    } else {
+      passKey('Backspace', 'Backspace', false, false, false);
+      typeText(value);
+    }
+  }
+  keysElement.addEventListener('input', (event) => {
+    startAudio();
+    if (event.isComposing) return;
+    takeTyped();
+  });
+  keysElement.addEventListener('compositionend', takeTyped);
+  keysElement.addEventListener('paste', (event) => {
+    event.preventDefault();
+    startAudio();
+    typeText(event.clipboardData ? event.clipboardData.getData('text/plain') : '');
+  });
+  resetKeys();
+
+  // A click or tap on the screen gives it the focus (and brings up an on-screen
+  // keyboard).
+  monitor.addEventListener('click', () => {
+    startAudio();
+    keysElement.focus({ preventScroll: true });
+  });
+  keysElement.focus({ preventScroll: true });
+
+  // On a touch screen, buttons for the keys the radar screen takes.
+  if (navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches) {
+    for (const button of document.querySelectorAll('#controls .touch')) button.hidden = false;
+    document.getElementById('hint').textContent =
+      'Tap the screen to type. On the scope q quits; Ctrl-Break ends the run as Ctrl+C does; Stop ends it at once.';
+    fit();
+  }
+  document.getElementById('q').addEventListener('click', () => { startAudio(); typeText('q'); });
+  document.getElementById('break').addEventListener('click', () => {
+    startAudio();
+    if (running) passKey('Cancel', 'Pause', false, true, false);
+  });
+
+  // The end: the last picture stays, the page says how the run ended.
+  function finish(text) {
+    running = false;
+    hideCursor();
+    statusElement.className = '';
+    statusElement.textContent = text;
+    stopButton.hidden = true;
+    againButton.hidden = false;
+    againButton.focus();
+    fit();
+  }
+
+  page.ended = function (exitCode) {
+    page.exitCode = exitCode;
+    finish('ended with exit code ' + exitCode);
+  };
+  againButton.addEventListener('click', () => location.reload());
+
+  // Stop: the run ends here and now, whatever pause it is in; the program is never
+  // resumed.
+  stopButton.addEventListener('click', () => {
+    if (!running) return;
+    page.stopped = true;
+    wake = null;
+    frameWaiter = null;
+    if (waitTimer !== null) clearTimeout(waitTimer);
+    page.closeSpeaker();
+    finish('stopped');
+  });
+
+  window.Module = {
+    page,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onAbort: (what) => {
+      running = false;
+      stopButton.hidden = true;
+      showError('radarscope stopped: ' + what);
+    },
+    onRuntimeInitialized: () => { running = true; },
+  };
+  const script = document.createElement('script');
+  script.src = 'radarscope.js';
+  script.onerror = () => showError('radarscope.js could not be loaded');
+  document.body.appendChild(script);
+})();

@@ -1,8 +1,0 @@
-#pragma once
-// Memory for the program's image buffers. Blocks are never given back.
-
-#include <cstdint>
-
-// Called twice by the target sprite. Returns nullptr, without any report, when the
-// memory cannot be had.
-void* GetMem(std::uint16_t Bytes);

@@ -1,0 +1,148 @@
+#include "present/Presenter.h"
+
+#include <array>
+#include <limits>
+
+#include "core/raster/Draw.h"
+
+namespace platform::presenter {
+namespace {
+
+raster::Framebuffer framebuffer;
+raster::TextLog texts;
+std::array<std::uint8_t, raster::Width * raster::Height> shown{};
+std::unique_ptr<Display> display;
+std::uint64_t nextFrameMs = 0;
+bool firstFrame = true;
+
+// The flashes. `candidate` is the last primitive drawn, when it drew in a colour and
+// may still be drawn over; `flashes` is a ring of the newest flashes made since the
+// last frame: `flashCount` of them (at most MaxFlashes), the next one goes to `nextFlash`.
+raster::Shape candidate;
+std::array<raster::Shape, MaxFlashes> flashes;
+int flashCount = 0;
+int nextFlash = 0;
+// The frame's flashes are drawn here, over black, and wiped again after composing.
+raster::Framebuffer glowLayer;
+// What glowed in the frame last shown: it must be shown again as it is now.
+raster::RowSpans glowShown;
+// The part of the screen composed for a frame, and the part of it that changed.
+raster::RowSpans area, changed;
+
+void ForgetFlashes() {
+  candidate = {};
+  flashCount = 0;
+  glowShown.Clear();
+}
+
+bool FramePending() {
+  return firstFrame || !framebuffer.Dirty().Empty() || flashCount > 0 || !glowShown.Empty();
+}
+
+// Draws the frame's flashes into the glow layer, oldest first, and returns where.
+const raster::RowSpans& DrawFlashes() {
+  glowLayer.ForgetChanges();
+  for (int k = 0; k < flashCount; ++k)
+    raster::Draw(glowLayer, flashes[(nextFlash - flashCount + k + MaxFlashes) % MaxFlashes]);
+  flashCount = 0;
+  return glowLayer.DirtyRows();
+}
+
+void Present(std::uint64_t nowMs) {
+  const raster::RowSpans& glow = DrawFlashes();
+  // Only the rows' spans that were written, glow or glowed are looked at.
+  area.Clear();
+  if (firstFrame) {
+    area.Add(raster::Rect::Screen());
+  } else {
+    area.Add(framebuffer.DirtyRows());
+    area.Add(glowShown);
+    area.Add(glow);
+  }
+  changed.Clear();
+  const std::uint8_t* pixels = framebuffer.Pixels();
+  const std::uint8_t* glowing = glowLayer.Pixels();
+  for (int y = area.Box().y0; y <= area.Box().y1; ++y) {
+    const int row = y * raster::Width;
+    const std::uint8_t* p = pixels + row;
+    const std::uint8_t* g = glowing + row;
+    std::uint8_t* s = shown.data() + row;
+    auto value = [p, g](int x) { return p[x] != 0 ? p[x] : g[x]; };
+    // The first and the last pixel of the row's span that changed, then everything
+    // between them in one plain pass.
+    const int left = area.Left(y), right = area.Right(y);
+    int first = left;
+    while (first <= right && s[first] == value(first)) ++first;
+    if (first > right) continue;
+    int last = right;
+    while (s[last] == value(last)) --last;
+    for (int x = first; x <= last; ++x) s[x] = value(x);
+    changed.Add(first, last, y);
+  }
+  glowShown = glow;
+  for (int y = glowShown.Box().y0; y <= glowShown.Box().y1; ++y)
+    if (glowShown.Left(y) <= glowShown.Right(y))
+      raster::FilledBar(glowLayer, glowShown.Left(y), y, glowShown.Right(y), y, 0);
+  if (firstFrame) {
+    changed.Clear();
+    changed.Add(raster::Rect::Screen());
+  }
+  framebuffer.ForgetChanges();
+  firstFrame = false;
+  if (!changed.Empty()) display->ShowRows(shown.data(), changed);
+  const int fps = display->FramesPerSecond() > 0 ? display->FramesPerSecond() : 60;
+  nextFrameMs = nowMs + static_cast<std::uint64_t>(1000 / fps);
+}
+
+}  // namespace
+
+raster::Framebuffer& Framebuffer() { return framebuffer; }
+
+void Drawing(const raster::Shape& shape) {
+  if (candidate.kind != raster::Shape::Kind::Other && shape.Black() && shape.SameOutline(candidate)) {
+    flashes[nextFlash] = candidate;
+    nextFlash = (nextFlash + 1) % MaxFlashes;
+    if (flashCount < MaxFlashes) ++flashCount;
+    candidate = {};
+    return;
+  }
+  candidate = shape.Black() ? raster::Shape{} : shape;
+}
+
+raster::TextLog& Texts() { return texts; }
+
+void Attach(std::unique_ptr<Display> newDisplay) {
+  display = std::move(newDisplay);
+  firstFrame = true;
+  ForgetFlashes();
+  nextFrameMs = 0;
+}
+
+Display* Active() { return display.get(); }
+
+void Service(std::uint64_t nowMs, bool eventFdQuiet) {
+  if (!display) return;
+  display->Pump(eventFdQuiet);
+  if (nowMs >= nextFrameMs && FramePending()) Present(nowMs);
+}
+
+std::uint64_t NextFrameMs() {
+  if (!display || !FramePending()) return std::numeric_limits<std::uint64_t>::max();
+  return nextFrameMs;
+}
+
+std::uint64_t FrameDueMs() { return display ? nextFrameMs : 0; }
+
+const std::uint8_t* LastFrame() { return shown.data(); }
+
+void Reset() {
+  display.reset();
+  framebuffer.Clear();
+  texts.Clear();
+  shown.fill(0);
+  firstFrame = true;
+  ForgetFlashes();
+  nextFrameMs = 0;
+}
+
+}  // namespace platform::presenter

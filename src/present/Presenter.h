@@ -1,0 +1,60 @@
+#pragma once
+// The graphics screen's framebuffer and the display that shows it.
+//
+// The presenter composes each frame from the framebuffer as it is at that moment,
+// plus the afterglow of the newest flashes made since the frame before. A flash is a
+// primitive that the program drew and at once drew again, same shape, all in black:
+// the beam. On the PC's monitor it lived in video memory just long enough for the
+// raster to catch it; a display that showed only the framebuffer would never show it.
+// A flash glows in the colours of its first drawing, where the framebuffer is black,
+// for one frame; only the newest MaxFlashes of them glow, so that at any pace the
+// beam is a short trail. Nothing else that was drawn and wiped between two frames is
+// ever shown.
+
+#include <cstdint>
+#include <memory>
+
+#include "core/raster/Framebuffer.h"
+#include "core/raster/Shape.h"
+#include "core/raster/TextLog.h"
+#include "machine/Display.h"
+
+namespace platform::presenter {
+
+// The most flashes one frame shows: ten steps of the beam, about ten degrees.
+constexpr int MaxFlashes = 10;
+
+raster::Framebuffer& Framebuffer();
+
+// Called by the graphics service before it draws each primitive into the
+// framebuffer, with the primitive and its colours (text, image stamps and clearing
+// the screen as kind Other).
+void Drawing(const raster::Shape& shape);
+
+// The texts drawn on the framebuffer since it was last cleared (for displays that
+// show texts as characters). Cleared with the framebuffer at graphics start and at a
+// mode change.
+raster::TextLog& Texts();
+
+// Called by graphics start with the display found, by the machine's end with nullptr.
+void Attach(std::unique_ptr<Display> display);
+Display* Active();
+
+// Called by the machines whenever the program gives the platform time: pumps the
+// display's events and presents a frame when one is due (at most FramesPerSecond).
+// `eventFdQuiet`: a wait has just seen the display's EventFd with nothing to read.
+void Service(std::uint64_t nowMs, bool eventFdQuiet = false);
+
+// When Service has a frame to present next, or UINT64_MAX when nothing waits.
+std::uint64_t NextFrameMs();
+// When the next frame may be presented, whether or not anything waits for it: what
+// the program does before then is seen no earlier. 0 without a display.
+std::uint64_t FrameDueMs();
+
+// The composed frame last presented (palette indices), for tests and displays.
+const std::uint8_t* LastFrame();
+
+// Forgets the display, the flashes and the composed frame (a fresh run).
+void Reset();
+
+}  // namespace platform::presenter

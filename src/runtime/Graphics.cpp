@@ -1,0 +1,184 @@
+#include "runtime/Graphics.h"
+
+#include <algorithm>
+
+#include "core/raster/Draw.h"
+#include "core/raster/Shape.h"
+#include "present/Presenter.h"
+#include "runtime/ConsoleInternal.h"
+#include "runtime/CurrentMachine.h"
+#include "runtime/GraphicsInternal.h"
+
+namespace platform::graphics {
+namespace {
+
+constexpr std::size_t MaxText = 255;
+
+struct Settings {
+  std::uint8_t color = 15;
+  std::uint16_t fillPattern = SolidFill;
+  std::uint8_t fillColor = 15;
+  std::uint16_t lineStyle = SolidLine;
+  std::uint16_t linePattern = 0;
+  std::uint16_t thickness = NormalWidth;
+  std::uint16_t font = DefaultFont;
+  std::uint16_t direction = HorizontalDirection;
+  std::uint16_t charSize = 1;
+};
+
+bool started = false;
+bool rasterizing = true;
+Settings settings;
+
+// The first graphics request made without a display ends the program.
+void RequireStarted() {
+  if (started) return;
+  console::Fail("BGI Error: Graphics not initialized (use InitGraph)", 1);
+}
+
+// Every request that draws: graphics must have started, and with the rasterizer
+// turned off (a soak test running days of the program's logic) nothing is drawn.
+bool MayDraw() {
+  RequireStarted();
+  return rasterizing;
+}
+
+raster::Framebuffer& Fb() { return presenter::Framebuffer(); }
+
+// Only the solid pattern is drawn as such; the empty pattern fills with black.
+std::uint8_t FillColor() { return settings.fillPattern == EmptyFill ? 0 : settings.fillColor; }
+
+// Every drawing tells the presenter first what it draws: a shape, or something that
+// is none (text, image stamps, clearing the screen).
+void Draw(const raster::Shape& shape) {
+  presenter::Drawing(shape);
+  raster::Draw(Fb(), shape);
+}
+
+void DrawOther() { presenter::Drawing(raster::Shape{}); }
+
+// A black screen with no text on it.
+void ClearScreen() {
+  DrawOther();
+  Fb().Clear();
+  presenter::Texts().Clear();
+}
+
+}  // namespace
+
+void Reset() {
+  started = false;
+  rasterizing = true;
+  settings = Settings{};
+  presenter::Reset();
+}
+
+bool Started() { return started; }
+
+void SetRasterizing(bool on) { rasterizing = on; }
+
+}  // namespace platform::graphics
+
+using namespace platform;
+using namespace platform::graphics;
+
+void InitGraph(std::int16_t& Driver, std::int16_t& Mode, std::string_view /*Path*/) {
+  std::unique_ptr<Display> display = CurrentMachine().OpenDisplay();
+  if (!display) {
+    Driver = NotDetected;
+    return;
+  }
+  presenter::Attach(std::move(display));
+  ClearScreen();
+  settings = {};
+  started = true;
+  Driver = VgaDriver;
+  Mode = VgaHiMode;
+}
+
+void SetGraphMode(std::int16_t /*Mode*/) {
+  RequireStarted();
+  ClearScreen();
+  settings = {};
+}
+
+void SetColor(std::uint8_t Color) {
+  RequireStarted();
+  settings.color = Color & 15;
+}
+
+void SetFillStyle(std::uint16_t Pattern, std::uint8_t Color) {
+  RequireStarted();
+  settings.fillPattern = Pattern;
+  settings.fillColor = Color & 15;
+}
+
+void SetLineStyle(std::uint16_t Style, std::uint16_t Pattern, std::uint16_t Thickness) {
+  RequireStarted();
+  settings.lineStyle = Style;
+  settings.linePattern = Pattern;
+  settings.thickness = Thickness;
+}
+
+void SetTextStyle(std::uint16_t Font, std::uint16_t Direction, std::uint16_t Size) {
+  RequireStarted();
+  settings.font = Font;
+  settings.direction = Direction;
+  settings.charSize = Size;
+}
+
+void OutTextXY(int X, int Y, std::string_view Text) {
+  if (!MayDraw()) return;
+  DrawOther();
+  const std::string_view shown = Text.substr(0, std::min(Text.size(), MaxText));
+  raster::Text(Fb(), X, Y, shown, settings.color);
+  presenter::Texts().Add(X, Y, shown, settings.color);
+}
+
+void Rectangle(int X1, int Y1, int X2, int Y2) {
+  if (!MayDraw()) return;
+  Draw({.kind = raster::Shape::Kind::Rectangle, .x = X1, .y = Y1, .x2 = X2, .y2 = Y2, .color = settings.color});
+}
+
+void Bar(int X1, int Y1, int X2, int Y2) {
+  if (!MayDraw()) return;
+  Draw({.kind = raster::Shape::Kind::Bar, .x = X1, .y = Y1, .x2 = X2, .y2 = Y2, .fill = FillColor()});
+}
+
+void Circle(int X, int Y, int Radius) {
+  if (!MayDraw()) return;
+  Draw({.kind = raster::Shape::Kind::Circle, .x = X, .y = Y, .radius = Radius, .color = settings.color});
+}
+
+void PieSlice(int X, int Y, int StartAngle, int EndAngle, int Radius) {
+  if (!MayDraw()) return;
+  Draw({.kind = raster::Shape::Kind::PieSlice,
+        .x = X,
+        .y = Y,
+        .startDeg = StartAngle,
+        .endDeg = EndAngle,
+        .radius = Radius,
+        .color = settings.color,
+        .fill = FillColor()});
+}
+
+void PutPixel(int X, int Y, std::uint8_t Color) {
+  if (!MayDraw()) return;
+  Draw({.kind = raster::Shape::Kind::Pixel, .x = X, .y = Y, .color = static_cast<std::uint8_t>(Color & 15)});
+}
+
+std::uint16_t ImageSize(int X1, int Y1, int X2, int Y2) {
+  RequireStarted();
+  return raster::ImageBytes(X1, Y1, X2, Y2);
+}
+
+void GetImage(int X1, int Y1, int X2, int Y2, void* Buffer) {
+  RequireStarted();
+  raster::Capture(Fb(), X1, Y1, X2, Y2, Buffer);
+}
+
+void PutImage(int X, int Y, const void* Buffer, std::uint16_t /*Mode*/) {
+  if (!MayDraw()) return;
+  DrawOther();
+  raster::Stamp(Fb(), X, Y, Buffer);
+}
