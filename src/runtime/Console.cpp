@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/Utf8.h"
 #include "core/input/LineEditor.h"
 #include "core/input/NumberReader.h"
 #include "machine/KeyBuffer.h"
@@ -23,12 +24,10 @@ constexpr int WriteFault = 101;
 ConsoleCursor cursor;  // the console's one cursor: the machines are told where it is
 int pendingError = 0;
 
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // The cursor after text written at it: the PC wraps at column 80 and scrolls at 25.
 void Advance(std::string_view text) {
   for (char c : text) {
-    if (IsContinuation(c)) continue;
+    if (utf8::IsContinuation(c)) continue;
     if (++cursor.column > Columns) {
       cursor.column = 1;
       if (cursor.row < Rows) ++cursor.row;

@@ -1,5 +1,6 @@
 #include "machines/sim/SimMachine.h"
 
+#include "core/Utf8.h"
 #include "machine/KeyBuffer.h"
 #include "present/Presenter.h"
 #include "runtime/ConsoleInternal.h"
@@ -75,7 +76,7 @@ void SimMachine::Scroll() {
 
 bool SimMachine::ConsoleWrite(std::string_view text, platform::ConsoleCursor at) {
   for (char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;  // one cell a character
+    if (platform::utf8::IsContinuation(c)) continue;  // one cell a character
     grid_[at.row - 1][at.column - 1] = static_cast<unsigned char>(c) < 0x80 ? c : '?';
     if (++at.column > Columns) {
       at.column = 1;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/PauseClock.h"
+#include "core/Utf8.h"
 #include "core/input/PageKeys.h"
 #include "machine/KeyBuffer.h"
 #include "machine/RestingSpeaker.h"
@@ -49,7 +50,7 @@ class ConsoleText {
   void Write(std::string_view text, ConsoleCursor at) {
     for (std::size_t i = 0; i < text.size();) {
       std::size_t length = 1;
-      while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) ++length;
+      while (i + length < text.size() && utf8::IsContinuation(text[i + length])) ++length;
       cells_[at.row - 1][at.column - 1] = std::string(text.substr(i, length));
       dirty_[at.row - 1] = true;
       i += length;
