@@ -432,10 +432,10 @@ class SymbolsEncoder final : public Encoder {
     // The symbols show the picture without the texts' glyphs, which the texts'
     // characters stand for; where a text comes or goes (or changes) they show it anew.
     raster::Rect area = changed;
-    std::vector<PictureText> texts = StandingTexts(frame);
+    std::vector<raster::TextRun> texts = StandingTexts(frame);
     if (texts != texts_) {
-      for (const std::vector<PictureText>* list : {&texts_, &texts})
-        for (const PictureText& text : *list) {
+      for (const std::vector<raster::TextRun>* list : {&texts_, &texts})
+        for (const raster::TextRun& text : *list) {
           area.Add(std::max(text.x, 0), std::clamp(text.y, 0, raster::Height - 1));
           area.Add(std::clamp(GlyphX(text.x, text.text.size()) - 1, 0, raster::Width - 1),
                    std::clamp(text.y + 7, 0, raster::Height - 1));
@@ -448,7 +448,7 @@ class SymbolsEncoder final : public Encoder {
       std::memcpy(symbolFrame_.data() + at, frame + at, raster::Width);
     }
     // Only the rows copied afresh hold glyphs still to erase.
-    for (const PictureText& text : texts_) {
+    for (const raster::TextRun& text : texts_) {
       if (text.y + 7 < area.y0 || text.y > area.y1) continue;
       for (std::size_t i = 0; i < text.text.size(); ++i)
         if (text.text[i] != '\0') raster::EraseGlyph(symbolFrame_.data(), GlyphX(text.x, i), text.y, text.text[i]);
@@ -473,7 +473,7 @@ class SymbolsEncoder final : public Encoder {
   std::unique_ptr<SymbolGrid> grid_;
   std::vector<int> cells_;
   std::vector<std::uint8_t> symbolFrame_;  // the picture as the symbols show it: no texts
-  std::vector<PictureText> texts_;         // standing in the picture as last drawn
+  std::vector<raster::TextRun> texts_;         // standing in the picture as last drawn
   std::vector<PlacedText> placed_;         // laid over the symbols
   Pen pen_;
 };
