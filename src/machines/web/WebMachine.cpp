@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/PauseClock.h"
 #include "core/Utf8.h"
 #include "core/input/PageKeys.h"
 #include "machine/KeyBuffer.h"
+#include "machine/PauseLoop.h"
 #include "machine/RestingSpeaker.h"
 #include "machine/SpeakerDriver.h"
 #include "machines/web/Page.h"
@@ -100,7 +100,7 @@ constexpr DisplayDriver displayDrivers[] = {{"canvas", OpenPageDisplay}};
 // The speakers start-up tries, in order.
 constexpr SpeakerDriver speakerDrivers[] = {PageSpeaker, audio::Silent};
 
-class WebMachine final : public Machine {
+class WebMachine final : public Machine, private PauseLoop::Host {
  public:
   WebMachine() : speaker_(OpenSpeaker(speakerDrivers)) { ShowConsole(); }
 
@@ -121,12 +121,9 @@ class WebMachine final : public Machine {
     return true;
   }
 
-  std::uint64_t NowMs() override { return static_cast<std::uint64_t>(clock_.ProgramUs(WallUs()) / 1000); }
+  std::uint64_t NowMs() override { return pause_.NowMs(); }
 
-  void Pause(std::uint16_t milliseconds) override {
-    const std::int64_t now = WallUs();
-    SleepUntil(clock_.Begin(std::int64_t{milliseconds} * 1000, now), true, now);
-  }
+  void Pause(std::uint16_t milliseconds) override { pause_.Pause(milliseconds); }
 
   // The sweep polls the keys every step: one look at the page's clock a poll.
   void GiveTime() override {
@@ -147,16 +144,16 @@ class WebMachine final : public Machine {
 
   LocalTime Now() override {
     int f[8];
-    page::LocalTime(static_cast<double>(clock_.AheadUs(WallUs())) / 1000, f);
+    page::LocalTime(static_cast<double>(pause_.AheadUs()) / 1000, f);
     return {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
   }
 
   void SpeakerOn(std::uint16_t hertz) override {
-    CatchUp();
+    pause_.CatchUp();
     speaker_.Tone(hertz, WallUs());
   }
   void SpeakerOff() override {
-    CatchUp();
+    pause_.CatchUp();
     speaker_.Off(WallUs());
   }
 
@@ -177,37 +174,23 @@ class WebMachine final : public Machine {
   }
 
  private:
-  // The page's clock, in microseconds.
-  static std::int64_t WallUs() { return static_cast<std::int64_t>(page::NowMs() * 1000); }
+  // PauseLoop::Host: the page's clock, in microseconds; the presenter looked after by
+  // it between hand-overs.
+  std::int64_t WallUs() override { return static_cast<std::int64_t>(page::NowMs() * 1000); }
+  std::int64_t FrameDueUs() override { return static_cast<std::int64_t>(presenter::FrameDueMs()) * 1000; }
+  void Look(std::int64_t nowUs) override { Service(static_cast<double>(nowUs) / 1000); }
+  // Hands over to the browser until its clock reaches `targetUs`; a frame due before
+  // then is waited for as the browser's next animation frame. A second of silence lets
+  // the page's audio rest; the next tone wakes it.
+  void Sleep(std::int64_t targetUs, std::int64_t nowUs) override {
+    const std::uint64_t next = presenter::NextFrameMs();
+    const bool forFrame = next != UINT64_MAX && static_cast<std::int64_t>(next) * 1000 < targetUs;
+    const std::int64_t until = std::min(targetUs, speaker_.Idle(nowUs));
+    HandOver(static_cast<double>(std::max<std::int64_t>(until - nowUs, 0)) / 1000, forFrame);
+  }
 
   // Presents by the page's clock (the program's may be ahead).
   void Service(double nowMs = page::NowMs()) { presenter::Service(static_cast<std::uint64_t>(nowMs)); }
-
-  // Hands over to the browser until its clock reaches `target`. With `mayRunAhead` it
-  // ends as soon as `target` comes before the next frame.
-  void SleepUntil(std::int64_t target, bool mayRunAhead, std::int64_t now = WallUs()) {
-    for (;; now = WallUs()) {
-      Service(static_cast<double>(now) / 1000);
-      if (now >= target) {
-        clock_.Woke(target, now);
-        return;
-      }
-      if (mayRunAhead && clock_.RunAhead(target, static_cast<std::int64_t>(presenter::FrameDueMs()) * 1000)) return;
-      // A frame due before the pause ends is waited for as the browser's next
-      // animation frame.
-      const std::uint64_t next = presenter::NextFrameMs();
-      const bool forFrame = next != UINT64_MAX && static_cast<std::int64_t>(next) * 1000 < target;
-      // A second of silence lets the page's audio rest; the next tone wakes it.
-      const std::int64_t until = std::min(target, speaker_.Idle(now));
-      HandOver(static_cast<double>(std::max<std::int64_t>(until - now, 0)) / 1000, forFrame);
-    }
-  }
-
-  // A tone waits for the page's clock to reach the program's time.
-  void CatchUp() {
-    const std::int64_t wall = WallUs();
-    if (clock_.AheadUs(wall) > 0) SleepUntil(clock_.ProgramUs(wall), false);
-  }
 
   void ShowConsole() { console_.Show(console::Cursor()); }
 
@@ -220,7 +203,7 @@ class WebMachine final : public Machine {
 
   audio::RestingSpeaker speaker_;
   ConsoleText console_;
-  PauseClock clock_{MaxDebtUs, true};
+  PauseLoop pause_{*this, PauseClock{MaxDebtUs, true}};
   double lastHandOverMs_ = 0;
 };
 
