@@ -3,11 +3,9 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <string>
 
-#include "core/Utf8.h"
 #include "core/input/PageKeys.h"
 #include "machine/KeyBuffer.h"
 #include "machine/PauseLoop.h"
@@ -17,13 +15,10 @@
 #include "machines/web/PageSpeaker.h"
 #include "machines/web/WebDisplay.h"
 #include "present/Presenter.h"
-#include "runtime/ConsoleInternal.h"
 
 namespace platform::web {
 namespace {
 
-constexpr int Columns = 80;
-constexpr int Rows = 25;
 // The most work between two hand-overs to the browser, so that it paints and takes
 // keys every frame even when no pause sleeps (pacing unit 0).
 constexpr double SliceMs = 8;
@@ -36,64 +31,6 @@ constexpr std::int64_t MaxDebtUs = 20000;
 // polls, one a step. For the benchmarks.
 std::uint32_t polls = 0;
 
-// The 80 × 25 text console: one UTF-8 character a cell. The console service keeps
-// the cursor and says where each write happens.
-class ConsoleText {
- public:
-  ConsoleText() { Clear(); }
-
-  void Clear() {
-    for (auto& line : cells_) line.fill(" ");
-    dirty_.fill(true);
-  }
-
-  void Write(std::string_view text, ConsoleCursor at) {
-    for (std::size_t i = 0; i < text.size();) {
-      std::size_t length = 1;
-      while (i + length < text.size() && utf8::IsContinuation(text[i + length])) ++length;
-      cells_[at.row - 1][at.column - 1] = std::string(text.substr(i, length));
-      dirty_[at.row - 1] = true;
-      i += length;
-      if (++at.column > Columns) {
-        at.column = 1;
-        if (++at.row > Rows) {
-          at.row = Rows;
-          Scroll();
-        }
-      }
-    }
-  }
-
-  void LineEnd(ConsoleCursor at) {
-    if (at.row == Rows) Scroll();
-  }
-
-  // Hands the changed rows and the cursor to the page: the page shows them when the
-  // browser next paints, which is when the program hands control over.
-  void Show(ConsoleCursor cursor) {
-    for (int r = 0; r < Rows; ++r) {
-      if (!dirty_[r]) continue;
-      std::string line;
-      for (const std::string& cell : cells_[r]) line += cell;
-      page::SetConsoleRow(r + 1, line.c_str());
-      dirty_[r] = false;
-    }
-    if (cursor != shownCursor_) page::SetCursor(cursor.column, cursor.row);
-    shownCursor_ = cursor;
-  }
-
- private:
-  void Scroll() {
-    std::rotate(cells_.begin(), cells_.begin() + 1, cells_.end());
-    cells_[Rows - 1].fill(" ");
-    dirty_.fill(true);
-  }
-
-  std::array<std::array<std::string, Columns>, Rows> cells_;
-  std::array<bool, Rows> dirty_{};
-  ConsoleCursor shownCursor_{0, 0};
-};
-
 // The displays graphics start tries: the page's canvas.
 constexpr DisplayDriver displayDrivers[] = {{"canvas", OpenPageDisplay}};
 
@@ -103,23 +40,6 @@ constexpr SpeakerDriver speakerDrivers[] = {PageSpeaker, audio::Silent};
 class WebMachine final : public Machine, private PauseLoop::Host {
  public:
   WebMachine() : speaker_(OpenSpeaker(speakerDrivers)) { ShowConsole(); }
-
-  bool ConsoleClear() override {
-    console_.Clear();
-    return true;
-  }
-
-  bool ConsoleMoveTo(ConsoleCursor, ConsoleCursor) override { return true; }
-
-  bool ConsoleWrite(std::string_view text, ConsoleCursor at) override {
-    console_.Write(text, at);
-    return true;
-  }
-
-  bool ConsoleLineEnd(ConsoleCursor at) override {
-    console_.LineEnd(at);
-    return true;
-  }
 
   std::uint64_t NowMs() override { return pause_.NowMs(); }
 
@@ -192,7 +112,15 @@ class WebMachine final : public Machine, private PauseLoop::Host {
   // Presents by the page's clock (the program's may be ahead).
   void Service(double nowMs = page::NowMs()) { presenter::Service(static_cast<std::uint64_t>(nowMs)); }
 
-  void ShowConsole() { console_.Show(console::Cursor()); }
+  // Hands the console's changed rows and its cursor to the page: the page shows them
+  // when the browser next paints, which is when the program hands control over.
+  void ShowConsole() {
+    ConsoleGrid& console = Console();
+    for (int row = 1; row <= ConsoleGrid::Rows; ++row)
+      if (console.TakeChanged(row)) page::SetConsoleRow(row, console.Row(row).c_str());
+    if (console.Cursor() != shownCursor_) page::SetCursor(console.Cursor().column, console.Cursor().row);
+    shownCursor_ = console.Cursor();
+  }
 
   void HandOver(double ms, bool forFrame = false) {
     ShowConsole();
@@ -202,7 +130,7 @@ class WebMachine final : public Machine, private PauseLoop::Host {
   }
 
   audio::RestingSpeaker speaker_;
-  ConsoleText console_;
+  ConsoleCursor shownCursor_{0, 0};
   PauseLoop pause_{*this, PauseClock{MaxDebtUs, true}};
   double lastHandOverMs_ = 0;
 };
