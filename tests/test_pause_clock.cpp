@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "core/PauseClock.h"
+#include "machine/PauseLoop.h"
 
 namespace {
 
@@ -103,6 +105,45 @@ TEST(PauseClock, OversleepIsOwedUpToTheLimitOrDroppedPastIt) {
   EXPECT_EQ(target, 10000);
   clock.Woke(target, 30000);
   EXPECT_EQ(clock.Begin(10000, 30000), 20000);
+}
+
+// A machine as the pause loop sees it: the wall clock moves only in its sleeps, which
+// wake at their target or at the next frame (one each 16 ms), whichever comes first.
+struct ScriptedHost final : platform::PauseLoop::Host {
+  std::int64_t wall = 0;
+  std::int64_t frameDue = 16000;
+  std::vector<std::int64_t> looks;   // the wall times looked at
+  std::vector<std::int64_t> sleeps;  // the targets slept towards
+  std::int64_t WallUs() override { return wall; }
+  std::int64_t FrameDueUs() override { return frameDue; }
+  void Look(std::int64_t nowUs) override { looks.push_back(nowUs); }
+  void Sleep(std::int64_t targetUs, std::int64_t) override {
+    sleeps.push_back(targetUs);
+    wall = std::min(targetUs, frameDue);
+    if (wall == frameDue) frameDue += 16000;
+  }
+};
+
+TEST(PauseLoop, PausesBeforeTheFrameEndAtOnceAndWhatGoesOutWaitsForTheWallClock) {
+  ScriptedHost host;
+  platform::PauseLoop loop(host, PauseClock(100000));
+  loop.Pause(5);
+  loop.Pause(5);
+  EXPECT_TRUE(host.sleeps.empty());
+  EXPECT_EQ(host.looks, (std::vector<std::int64_t>{0, 0})) << "a look before each pause ends";
+  EXPECT_EQ(loop.NowMs(), 10u);
+  EXPECT_EQ(loop.AheadUs(), 10000);
+  // A tone: the wall clock is slept to the program's time.
+  loop.CatchUp();
+  EXPECT_EQ(host.sleeps, (std::vector<std::int64_t>{10000}));
+  EXPECT_EQ(host.wall, 10000);
+  EXPECT_EQ(loop.AheadUs(), 0);
+  // A pause across the frame sleeps to the frame; the rest of it, before the next
+  // frame, ends at once.
+  loop.Pause(10);
+  EXPECT_EQ(host.sleeps, (std::vector<std::int64_t>{10000, 20000}));
+  EXPECT_EQ(host.wall, 16000);
+  EXPECT_EQ(loop.NowMs(), 20u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "machine/ConsoleGrid.h"
 #include "machine/Display.h"
 
 namespace platform {
@@ -15,23 +16,22 @@ struct LocalTime {
   int hour, minute, second, hundredths;
 };
 
-// A place on the text console: column 1 to 80, row 1 to 25.
-struct ConsoleCursor {
-  int column = 1, row = 1;
-  bool operator==(const ConsoleCursor&) const = default;
-};
-
 class Machine {
  public:
   virtual ~Machine() = default;
 
-  // Text console output, 80 × 25. The console service keeps the cursor and says
-  // where each call happens; the text wraps at column 80 and a line end or a wrap on
-  // row 25 scrolls. False when the output failed.
-  virtual bool ConsoleClear() = 0;
-  virtual bool ConsoleMoveTo(ConsoleCursor from, ConsoleCursor to) = 0;
-  virtual bool ConsoleWrite(std::string_view text, ConsoleCursor at) = 0;
-  virtual bool ConsoleLineEnd(ConsoleCursor at) = 0;
+  // The text console: its cells and its cursor, which the console service writes. A
+  // machine that shows the cells (when it next shows anything) needs nothing more.
+  ConsoleGrid& Console() { return console_; }
+  const ConsoleGrid& Console() const { return console_; }
+
+  // Text console output as it happens, for a machine that passes it on (a terminal):
+  // each call made just before the grid takes it, with the cursor as it was. False
+  // when the output failed.
+  virtual bool ConsoleClear() { return true; }
+  virtual bool ConsoleMoveTo(ConsoleCursor /*from*/, ConsoleCursor /*to*/) { return true; }
+  virtual bool ConsoleWrite(std::string_view /*text*/, ConsoleCursor /*at*/) { return true; }
+  virtual bool ConsoleLineEnd(ConsoleCursor /*at*/) { return true; }
 
   // Monotonic time in milliseconds.
   virtual std::uint64_t NowMs() = 0;
@@ -58,6 +58,9 @@ class Machine {
 
   // Ends the program with the exit code: restores what it must, never returns.
   [[noreturn]] virtual void End(int exitCode) = 0;
+
+ private:
+  ConsoleGrid console_;
 };
 
 }  // namespace platform

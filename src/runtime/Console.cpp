@@ -14,52 +14,32 @@
 namespace platform::console {
 namespace {
 
-constexpr int Columns = 80;
-constexpr int Rows = 25;
 constexpr std::size_t MaxText = 255;
 constexpr int BadNumber = 106;
 constexpr int WriteFault = 101;
 
-ConsoleCursor cursor;  // the console's one cursor: the machines are told where it is
 int pendingError = 0;
 
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// The cursor after text written at it: the PC wraps at column 80 and scrolls at 25.
-void Advance(std::string_view text) {
-  for (char c : text) {
-    if (IsContinuation(c)) continue;
-    if (++cursor.column > Columns) {
-      cursor.column = 1;
-      if (cursor.row < Rows) ++cursor.row;
-    }
-  }
-}
-
+// Each goes to the machine as it happens, then into the machine's grid.
 void Output(std::string_view text) {
-  if (!CurrentMachine().ConsoleWrite(text, cursor)) pendingError = WriteFault;
-  Advance(text);
+  Machine& machine = CurrentMachine();
+  if (!machine.ConsoleWrite(text, machine.Console().Cursor())) pendingError = WriteFault;
+  machine.Console().Write(text);
 }
 
 void OutputLineEnd() {
-  if (!CurrentMachine().ConsoleLineEnd(cursor)) pendingError = WriteFault;
-  cursor.column = 1;
-  if (cursor.row < Rows) ++cursor.row;
+  Machine& machine = CurrentMachine();
+  if (!machine.ConsoleLineEnd(machine.Console().Cursor())) pendingError = WriteFault;
+  machine.Console().LineEnd();
 }
 
 void MoveTo(ConsoleCursor to) {
-  CurrentMachine().ConsoleMoveTo(cursor, to);
-  cursor = to;
+  Machine& machine = CurrentMachine();
+  machine.ConsoleMoveTo(machine.Console().Cursor(), to);
+  machine.Console().MoveTo(to);
 }
 
-void MoveBack() {
-  ConsoleCursor to = cursor;
-  if (--to.column < 1) {
-    to.column = Columns;
-    if (to.row > 1) --to.row;
-  }
-  MoveTo(to);
-}
+void MoveBack() { MoveTo(CurrentMachine().Console().Before()); }
 
 void Erase(int characters) {
   for (int i = 0; i < characters; ++i) {
@@ -117,12 +97,7 @@ std::optional<std::string> TypeLine(bool& inputEnded) {
 
 }  // namespace
 
-void Reset() {
-  cursor = {};
-  pendingError = 0;
-}
-
-ConsoleCursor Cursor() { return cursor; }
+void Reset() { pendingError = 0; }
 
 void Fail(std::string_view message, int exitCode) {
   Output(message);
@@ -145,11 +120,11 @@ using namespace platform::console;
 
 void ClrScr() {
   CurrentMachine().ConsoleClear();
-  cursor = {};
+  CurrentMachine().Console().Clear();
 }
 
 void GotoXY(int Column, int Row) {
-  if (Column < 1 || Column > Columns || Row < 1 || Row > Rows) return;
+  if (!ConsoleGrid::Holds({Column, Row})) return;
   MoveTo({Column, Row});
 }
 

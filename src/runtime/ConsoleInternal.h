@@ -1,6 +1,7 @@
 #pragma once
-// For the machines and the runtime, not the program: the console service's cursor, its
-// reset for a fresh run, and its ways of ending the program (a runtime error, Ctrl-Break).
+// For the machines and the runtime, not the program: the console service's reset for a
+// fresh run, and its ways of ending the program (a runtime error, Ctrl-Break). The
+// cursor and the cells are the machine's console grid.
 
 #include <string_view>
 
@@ -8,11 +9,8 @@
 
 namespace platform::console {
 
-// Cursor at (1, 1), no pending error (a fresh run).
+// No pending error (a fresh run; a fresh machine's grid is blank, its cursor at (1, 1)).
 void Reset();
-
-// Where the console's cursor is: the one place that keeps it.
-ConsoleCursor Cursor();
 
 // Writes `message` and a line end at the cursor, ends the program with `exitCode`.
 // For the platform's own last words (a runtime error, graphics never started).

@@ -1,7 +1,11 @@
 #include "core/input/LineEditor.h"
 
+#include "core/Utf8.h"
+
 namespace platform::input {
 namespace {
+
+using utf8::IsContinuation;
 
 constexpr std::uint8_t Enter = 13;
 constexpr std::uint8_t Backspace = 8;
@@ -15,8 +19,6 @@ std::size_t SequenceLength(std::uint8_t lead) {
   if (lead >= 0xF0 && lead <= 0xF4) return 4;
   return 0;
 }
-
-bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
 // Whether `byte` may come next in the character begun in `pending`. The byte after the
 // lead is narrower for some leads: no overlong forms (E0, F0), no surrogates (ED),

@@ -13,6 +13,8 @@
 
 namespace raster {
 
+// A text drawn, or one that stands in the picture (StandingTexts: a character that no
+// longer stands is '\0').
 struct TextRun {
   int x = 0, y = 0;  // top-left corner of the first 8 × 8 cell
   std::uint8_t color = 15;

@@ -5,9 +5,9 @@
 #include <ctime>
 #include <string>
 
-#include "core/PauseClock.h"
 #include "machine/KeyBuffer.h"
 #include "machine/Monotonic.h"
+#include "machine/PauseLoop.h"
 #include "machine/RestingSpeaker.h"
 #include "machines/real/audio/Audio.h"
 #include "machines/real/sdl/Sdl.h"
@@ -42,7 +42,7 @@ constexpr DisplayDriver displayDrivers[] = {
 // The speakers start-up tries, in order.
 constexpr SpeakerDriver speakerDrivers[] = {audio::SdlSpeaker, audio::Silent};
 
-class RealMachine final : public Machine {
+class RealMachine final : public Machine, private PauseLoop::Host {
  public:
   RealMachine() : speaker_(OpenSpeaker(speakerDrivers)) {}
 
@@ -68,11 +68,9 @@ class RealMachine final : public Machine {
     return Send(terminal::OutputIsTerminal() ? "\r\n" : "\n");
   }
 
-  std::uint64_t NowMs() override { return static_cast<std::uint64_t>(clock_.ProgramUs(MonotonicUs()) / 1000); }
+  std::uint64_t NowMs() override { return pause_.NowMs(); }
 
-  void Pause(std::uint16_t milliseconds) override {
-    SleepUntil(clock_.Begin(std::int64_t{milliseconds} * 1000, MonotonicUs()), true);
-  }
+  void Pause(std::uint16_t milliseconds) override { pause_.Pause(milliseconds); }
 
   void GiveTime() override { LookNowAndThen(); }
 
@@ -81,14 +79,14 @@ class RealMachine final : public Machine {
     for (;;) {
       if (!keys::Empty() || keys::BreakPending()) return true;
       if (terminal::InputEnded() && !presenter::Active()) return false;
-      const terminal::Wake wake = Sleep(-1);
+      const terminal::Wake wake = WaitForEvents(-1);
       Service(&wake);
     }
   }
 
   LocalTime Now() override {
     // The time of day at the program's time, which may be ahead of the wall clock.
-    const std::int64_t aheadUs = clock_.AheadUs(MonotonicUs());
+    const std::int64_t aheadUs = pause_.AheadUs();
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     now.tv_nsec += static_cast<long>(aheadUs % 1000000) * 1000;
@@ -101,12 +99,12 @@ class RealMachine final : public Machine {
   }
 
   void SpeakerOn(std::uint16_t hertz) override {
-    CatchUp();
+    pause_.CatchUp();
     speaker_.Tone(hertz, MonotonicUs());
   }
 
   void SpeakerOff() override {
-    CatchUp();
+    pause_.CatchUp();
     speaker_.Off(MonotonicUs());
   }
 
@@ -141,7 +139,7 @@ class RealMachine final : public Machine {
   // Console output: a write cut short by an ending signal (or failed by one, as
   // SIGXFSZ fails it) ends the program for that signal.
   bool Send(std::string_view text) {
-    CatchUp();
+    pause_.CatchUp();
     if (terminal::Write(text)) return true;
     terminal::TakeSignals();
     EndIfAsked();
@@ -167,32 +165,15 @@ class RealMachine final : public Machine {
     Service();
   }
 
-  // Sleeps until the wall clock reaches `target`, looking after what comes meanwhile.
-  // With `mayRunAhead` it ends as soon as `target` comes before the next frame.
-  void SleepUntil(std::int64_t target, bool mayRunAhead) {
-    for (;;) {
-      const std::int64_t now = MonotonicUs();
-      if (now >= target) {
-        clock_.Woke(target, now);
-        return;
-      }
-      if (mayRunAhead && clock_.RunAhead(target, static_cast<std::int64_t>(presenter::FrameDueMs()) * 1000)) {
-        ActOnFlags();
-        return;
-      }
-      // Only the flags before the wait: the wait itself watches the input and the
-      // display, and lets in the signals, so it ends at once for what came meanwhile.
-      ActOnFlags();
-      const terminal::Wake wake = Sleep(std::max<std::int64_t>(target - MonotonicUs(), 0));
-      Service(&wake);
-    }
-  }
-
-  // What goes out at once (a tone, console text) waits for the wall clock to reach the
-  // program's time.
-  void CatchUp() {
-    const std::int64_t wall = MonotonicUs();
-    if (clock_.AheadUs(wall) > 0) SleepUntil(clock_.ProgramUs(wall), false);
+  // PauseLoop::Host: the monotonic clock; only the flags between sleeps, as the sleep
+  // itself watches the input and the display, and lets in the signals, so it ends at
+  // once for what came meanwhile.
+  std::int64_t WallUs() override { return MonotonicUs(); }
+  std::int64_t FrameDueUs() override { return static_cast<std::int64_t>(presenter::FrameDueMs()) * 1000; }
+  void Look(std::int64_t) override { ActOnFlags(); }
+  void Sleep(std::int64_t targetUs, std::int64_t) override {
+    const terminal::Wake wake = WaitForEvents(std::max<std::int64_t>(targetUs - MonotonicUs(), 0));
+    Service(&wake);
   }
 
   void Suspend() {
@@ -205,7 +186,7 @@ class RealMachine final : public Machine {
 
   // Sleeps up to `limitUs` (negative: no limit), waking for input, signals, the
   // display's events and its next frame, and when the silent speaker is to rest.
-  terminal::Wake Sleep(std::int64_t limitUs) {
+  terminal::Wake WaitForEvents(std::int64_t limitUs) {
     std::int64_t wait = limitUs;
     auto cap = [&wait](std::int64_t us) { wait = wait < 0 ? us : std::min(wait, us); };
     const std::int64_t now = MonotonicUs();
@@ -224,7 +205,7 @@ class RealMachine final : public Machine {
     return terminal::WaitForKeys(wait, displayFd);
   }
 
-  PauseClock clock_{MaxDebtUs};
+  PauseLoop pause_{*this, PauseClock{MaxDebtUs}};
   std::int64_t lastLookUs_ = 0;
   audio::RestingSpeaker speaker_;
 };

@@ -2,7 +2,6 @@
 
 #include "machine/KeyBuffer.h"
 #include "present/Presenter.h"
-#include "runtime/ConsoleInternal.h"
 #include "runtime/CurrentMachine.h"
 
 #include <algorithm>
@@ -21,9 +20,7 @@ class NullDisplay final : public platform::Display {
 
 }  // namespace
 
-SimMachine::SimMachine(platform::LocalTime start) : start_(start) {
-  for (auto& line : grid_) line.fill(' ');
-}
+SimMachine::SimMachine(platform::LocalTime start) : start_(start) {}
 
 void SimMachine::Type(std::uint64_t atMs, std::string_view text) {
   ScriptedInput input{atMs, {}, false};
@@ -53,44 +50,13 @@ void SimMachine::Deliver(std::uint64_t upToMs) {
 }
 
 std::string SimMachine::Row(int row) const {
-  if (row < 1 || row > Rows) return {};
-  return std::string(grid_[row - 1].begin(), grid_[row - 1].end());
-}
-
-int SimMachine::CursorColumn() const { return platform::console::Cursor().column; }
-
-int SimMachine::CursorRow() const { return platform::console::Cursor().row; }
-
-bool SimMachine::ConsoleClear() {
-  for (auto& line : grid_) line.fill(' ');
-  return true;
-}
-
-bool SimMachine::ConsoleMoveTo(platform::ConsoleCursor, platform::ConsoleCursor) { return true; }
-
-void SimMachine::Scroll() {
-  std::rotate(grid_.begin(), grid_.begin() + 1, grid_.end());
-  grid_[Rows - 1].fill(' ');
-}
-
-bool SimMachine::ConsoleWrite(std::string_view text, platform::ConsoleCursor at) {
-  for (char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) == 0x80) continue;  // one cell a character
-    grid_[at.row - 1][at.column - 1] = static_cast<unsigned char>(c) < 0x80 ? c : '?';
-    if (++at.column > Columns) {
-      at.column = 1;
-      if (++at.row > Rows) {
-        at.row = Rows;
-        Scroll();
-      }
-    }
+  if (row < 1 || row > platform::ConsoleGrid::Rows) return {};
+  std::string line;
+  for (int column = 1; column <= platform::ConsoleGrid::Columns; ++column) {
+    const std::string& cell = Console().Cell(column, row);
+    line += static_cast<unsigned char>(cell[0]) < 0x80 ? cell[0] : '?';
   }
-  return true;
-}
-
-bool SimMachine::ConsoleLineEnd(platform::ConsoleCursor at) {
-  if (at.row == Rows) Scroll();
-  return true;
+  return line;
 }
 
 void SimMachine::Pause(std::uint16_t milliseconds) {

@@ -1,9 +1,8 @@
 #pragma once
-// The simulated machine that tests and benchmarks run the program on: an 80 × 25
-// character grid for the console, keys scripted at virtual times, a log of speaker
+// The simulated machine that tests and benchmarks run the program on: the console's
+// grid read as characters, keys scripted at virtual times, a log of speaker
 // events, a virtual clock, and a program end that unwinds to the test.
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -32,9 +31,6 @@ struct OutOfTime {};
 
 class SimMachine final : public platform::Machine {
  public:
-  static constexpr int Columns = 80;
-  static constexpr int Rows = 25;
-
   explicit SimMachine(platform::LocalTime start);
 
   // Scripted input. Each byte of `text` is one key code (13 is Enter); keys of one
@@ -56,10 +52,11 @@ class SimMachine final : public platform::Machine {
   // The clock stands still at the start time (virtual time still runs for pauses).
   void FreezeClock() { clockFrozen_ = true; }
 
-  std::string Row(int row) const;  // 1-based, 80 characters
+  // Row `row` (1-based) of the console: 80 characters, '?' for one not in ASCII.
+  std::string Row(int row) const;
   // The console's cursor.
-  int CursorColumn() const;
-  int CursorRow() const;
+  int CursorColumn() const { return Console().Cursor().column; }
+  int CursorRow() const { return Console().Cursor().row; }
   const std::vector<Tone>& Tones() const { return tones_; }
   std::uint64_t VirtualMs() const { return nowMs_; }
   std::uint64_t PauseCount() const { return pauses_; }
@@ -67,10 +64,6 @@ class SimMachine final : public platform::Machine {
   int Allocations() const { return allocations_; }
 
   // platform::Machine
-  bool ConsoleClear() override;
-  bool ConsoleMoveTo(platform::ConsoleCursor from, platform::ConsoleCursor to) override;
-  bool ConsoleWrite(std::string_view text, platform::ConsoleCursor at) override;
-  bool ConsoleLineEnd(platform::ConsoleCursor at) override;
   std::uint64_t NowMs() override { return nowMs_; }
   void Pause(std::uint16_t milliseconds) override;
   void GiveTime() override;
@@ -90,7 +83,6 @@ class SimMachine final : public platform::Machine {
   };
 
   void Deliver(std::uint64_t upToMs);
-  void Scroll();
 
   platform::LocalTime start_;
   std::uint64_t nowMs_ = 0;
@@ -98,7 +90,6 @@ class SimMachine final : public platform::Machine {
   std::uint64_t pauses_ = 0;
   std::deque<ScriptedInput> script_;
   std::vector<Tone> tones_;
-  std::array<std::array<char, Columns>, Rows> grid_{};
   bool displayAvailable_ = true;
   bool memoryAvailable_ = true;
   int allocations_ = 0;

@@ -3,26 +3,22 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <string>
 
-#include "core/PauseClock.h"
 #include "core/input/PageKeys.h"
 #include "machine/KeyBuffer.h"
+#include "machine/PauseLoop.h"
 #include "machine/RestingSpeaker.h"
 #include "machine/SpeakerDriver.h"
 #include "machines/web/Page.h"
 #include "machines/web/PageSpeaker.h"
 #include "machines/web/WebDisplay.h"
 #include "present/Presenter.h"
-#include "runtime/ConsoleInternal.h"
 
 namespace platform::web {
 namespace {
 
-constexpr int Columns = 80;
-constexpr int Rows = 25;
 // The most work between two hand-overs to the browser, so that it paints and takes
 // keys every frame even when no pause sleeps (pacing unit 0).
 constexpr double SliceMs = 8;
@@ -35,97 +31,19 @@ constexpr std::int64_t MaxDebtUs = 20000;
 // polls, one a step. For the benchmarks.
 std::uint32_t polls = 0;
 
-// The 80 × 25 text console: one UTF-8 character a cell. The console service keeps
-// the cursor and says where each write happens.
-class ConsoleText {
- public:
-  ConsoleText() { Clear(); }
-
-  void Clear() {
-    for (auto& line : cells_) line.fill(" ");
-    dirty_.fill(true);
-  }
-
-  void Write(std::string_view text, ConsoleCursor at) {
-    for (std::size_t i = 0; i < text.size();) {
-      std::size_t length = 1;
-      while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) ++length;
-      cells_[at.row - 1][at.column - 1] = std::string(text.substr(i, length));
-      dirty_[at.row - 1] = true;
-      i += length;
-      if (++at.column > Columns) {
-        at.column = 1;
-        if (++at.row > Rows) {
-          at.row = Rows;
-          Scroll();
-        }
-      }
-    }
-  }
-
-  void LineEnd(ConsoleCursor at) {
-    if (at.row == Rows) Scroll();
-  }
-
-  // Hands the changed rows and the cursor to the page: the page shows them when the
-  // browser next paints, which is when the program hands control over.
-  void Show(ConsoleCursor cursor) {
-    for (int r = 0; r < Rows; ++r) {
-      if (!dirty_[r]) continue;
-      std::string line;
-      for (const std::string& cell : cells_[r]) line += cell;
-      page::SetConsoleRow(r + 1, line.c_str());
-      dirty_[r] = false;
-    }
-    if (cursor != shownCursor_) page::SetCursor(cursor.column, cursor.row);
-    shownCursor_ = cursor;
-  }
-
- private:
-  void Scroll() {
-    std::rotate(cells_.begin(), cells_.begin() + 1, cells_.end());
-    cells_[Rows - 1].fill(" ");
-    dirty_.fill(true);
-  }
-
-  std::array<std::array<std::string, Columns>, Rows> cells_;
-  std::array<bool, Rows> dirty_{};
-  ConsoleCursor shownCursor_{0, 0};
-};
-
 // The displays graphics start tries: the page's canvas.
 constexpr DisplayDriver displayDrivers[] = {{"canvas", OpenPageDisplay}};
 
 // The speakers start-up tries, in order.
 constexpr SpeakerDriver speakerDrivers[] = {PageSpeaker, audio::Silent};
 
-class WebMachine final : public Machine {
+class WebMachine final : public Machine, private PauseLoop::Host {
  public:
   WebMachine() : speaker_(OpenSpeaker(speakerDrivers)) { ShowConsole(); }
 
-  bool ConsoleClear() override {
-    console_.Clear();
-    return true;
-  }
+  std::uint64_t NowMs() override { return pause_.NowMs(); }
 
-  bool ConsoleMoveTo(ConsoleCursor, ConsoleCursor) override { return true; }
-
-  bool ConsoleWrite(std::string_view text, ConsoleCursor at) override {
-    console_.Write(text, at);
-    return true;
-  }
-
-  bool ConsoleLineEnd(ConsoleCursor at) override {
-    console_.LineEnd(at);
-    return true;
-  }
-
-  std::uint64_t NowMs() override { return static_cast<std::uint64_t>(clock_.ProgramUs(WallUs()) / 1000); }
-
-  void Pause(std::uint16_t milliseconds) override {
-    const std::int64_t now = WallUs();
-    SleepUntil(clock_.Begin(std::int64_t{milliseconds} * 1000, now), true, now);
-  }
+  void Pause(std::uint16_t milliseconds) override { pause_.Pause(milliseconds); }
 
   // The sweep polls the keys every step: one look at the page's clock a poll.
   void GiveTime() override {
@@ -146,16 +64,16 @@ class WebMachine final : public Machine {
 
   LocalTime Now() override {
     int f[8];
-    page::LocalTime(static_cast<double>(clock_.AheadUs(WallUs())) / 1000, f);
+    page::LocalTime(static_cast<double>(pause_.AheadUs()) / 1000, f);
     return {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
   }
 
   void SpeakerOn(std::uint16_t hertz) override {
-    CatchUp();
+    pause_.CatchUp();
     speaker_.Tone(hertz, WallUs());
   }
   void SpeakerOff() override {
-    CatchUp();
+    pause_.CatchUp();
     speaker_.Off(WallUs());
   }
 
@@ -176,39 +94,33 @@ class WebMachine final : public Machine {
   }
 
  private:
-  // The page's clock, in microseconds.
-  static std::int64_t WallUs() { return static_cast<std::int64_t>(page::NowMs() * 1000); }
+  // PauseLoop::Host: the page's clock, in microseconds; the presenter looked after by
+  // it between hand-overs.
+  std::int64_t WallUs() override { return static_cast<std::int64_t>(page::NowMs() * 1000); }
+  std::int64_t FrameDueUs() override { return static_cast<std::int64_t>(presenter::FrameDueMs()) * 1000; }
+  void Look(std::int64_t nowUs) override { Service(static_cast<double>(nowUs) / 1000); }
+  // Hands over to the browser until its clock reaches `targetUs`; a frame due before
+  // then is waited for as the browser's next animation frame. A second of silence lets
+  // the page's audio rest; the next tone wakes it.
+  void Sleep(std::int64_t targetUs, std::int64_t nowUs) override {
+    const std::uint64_t next = presenter::NextFrameMs();
+    const bool forFrame = next != UINT64_MAX && static_cast<std::int64_t>(next) * 1000 < targetUs;
+    const std::int64_t until = std::min(targetUs, speaker_.Idle(nowUs));
+    HandOver(static_cast<double>(std::max<std::int64_t>(until - nowUs, 0)) / 1000, forFrame);
+  }
 
   // Presents by the page's clock (the program's may be ahead).
   void Service(double nowMs = page::NowMs()) { presenter::Service(static_cast<std::uint64_t>(nowMs)); }
 
-  // Hands over to the browser until its clock reaches `target`. With `mayRunAhead` it
-  // ends as soon as `target` comes before the next frame.
-  void SleepUntil(std::int64_t target, bool mayRunAhead, std::int64_t now = WallUs()) {
-    for (;; now = WallUs()) {
-      Service(static_cast<double>(now) / 1000);
-      if (now >= target) {
-        clock_.Woke(target, now);
-        return;
-      }
-      if (mayRunAhead && clock_.RunAhead(target, static_cast<std::int64_t>(presenter::FrameDueMs()) * 1000)) return;
-      // A frame due before the pause ends is waited for as the browser's next
-      // animation frame.
-      const std::uint64_t next = presenter::NextFrameMs();
-      const bool forFrame = next != UINT64_MAX && static_cast<std::int64_t>(next) * 1000 < target;
-      // A second of silence lets the page's audio rest; the next tone wakes it.
-      const std::int64_t until = std::min(target, speaker_.Idle(now));
-      HandOver(static_cast<double>(std::max<std::int64_t>(until - now, 0)) / 1000, forFrame);
-    }
+  // Hands the console's changed rows and its cursor to the page: the page shows them
+  // when the browser next paints, which is when the program hands control over.
+  void ShowConsole() {
+    ConsoleGrid& console = Console();
+    for (int row = 1; row <= ConsoleGrid::Rows; ++row)
+      if (console.TakeChanged(row)) page::SetConsoleRow(row, console.Row(row).c_str());
+    if (console.Cursor() != shownCursor_) page::SetCursor(console.Cursor().column, console.Cursor().row);
+    shownCursor_ = console.Cursor();
   }
-
-  // A tone waits for the page's clock to reach the program's time.
-  void CatchUp() {
-    const std::int64_t wall = WallUs();
-    if (clock_.AheadUs(wall) > 0) SleepUntil(clock_.ProgramUs(wall), false);
-  }
-
-  void ShowConsole() { console_.Show(console::Cursor()); }
 
   void HandOver(double ms, bool forFrame = false) {
     ShowConsole();
@@ -218,8 +130,8 @@ class WebMachine final : public Machine {
   }
 
   audio::RestingSpeaker speaker_;
-  ConsoleText console_;
-  PauseClock clock_{MaxDebtUs, true};
+  ConsoleCursor shownCursor_{0, 0};
+  PauseLoop pause_{*this, PauseClock{MaxDebtUs, true}};
   double lastHandOverMs_ = 0;
 };
 

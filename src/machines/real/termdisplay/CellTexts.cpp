@@ -23,7 +23,7 @@ bool Meet(const raster::Rect& a, const raster::Rect& b) {
 }
 
 // Grows `area` by the 8 × 8 cells of `text`'s glyphs.
-void AddGlyphs(const PictureText& text, raster::Rect& area) {
+void AddGlyphs(const raster::TextRun& text, raster::Rect& area) {
   area.Add(std::max(text.x, 0), std::clamp(text.y, 0, raster::Height - 1));
   area.Add(std::clamp(GlyphX(text.x, text.text.size()) - 1, 0, raster::Width - 1),
            std::clamp(text.y + 7, 0, raster::Height - 1));
@@ -31,11 +31,8 @@ void AddGlyphs(const PictureText& text, raster::Rect& area) {
 
 }  // namespace
 
-std::vector<PictureText> StandingTexts(const std::uint8_t* frame) {
-  std::vector<PictureText> standing;
-  for (raster::TextRun& run : raster::StandingTexts(presenter::Texts(), frame))
-    standing.push_back({run.x, run.y, run.color, std::move(run.text)});
-  return standing;
+std::vector<raster::TextRun> StandingTexts(const std::uint8_t* frame) {
+  return raster::StandingTexts(presenter::Texts(), frame);
 }
 
 CellTexts::CellTexts(Colors colors)
@@ -53,10 +50,10 @@ void CellTexts::Take(const std::uint8_t* frame, raster::Rect& area, bool whole, 
     placed_.clear();
     area = raster::Rect::Screen();
   }
-  std::vector<PictureText> texts = StandingTexts(frame);
+  std::vector<raster::TextRun> texts = StandingTexts(frame);
   if (texts != texts_) {
-    for (const std::vector<PictureText>* list : {&texts_, &texts})
-      for (const PictureText& text : *list) AddGlyphs(text, area);
+    for (const std::vector<raster::TextRun>* list : {&texts_, &texts})
+      for (const raster::TextRun& text : *list) AddGlyphs(text, area);
     std::vector<PlacedText> placed = PlaceTexts(texts, TextCellsOf(layout));
     if (placed != placed_) {
       // The picture under the characters that go and those that come is drawn again;
@@ -95,7 +92,7 @@ void CellTexts::Take(const std::uint8_t* frame, raster::Rect& area, bool whole, 
     const std::size_t at = static_cast<std::size_t>(y) * raster::Width;
     std::memcpy(picture_.data() + at, frame + at, raster::Width);
   }
-  for (const PictureText& text : texts_) {
+  for (const raster::TextRun& text : texts_) {
     if (text.y + 7 < area.y0 || text.y > area.y1) continue;
     for (std::size_t i = 0; i < text.text.size(); ++i)
       if (text.text[i] != '\0') raster::EraseGlyph(picture_.data(), GlyphX(text.x, i), text.y, text.text[i]);

@@ -20,7 +20,7 @@ inline int GlyphX(int x, std::size_t i) { return x + 8 * static_cast<int>(i); }
 
 // The texts of the graphics service that stand in `frame` (640 × 480 palette indices),
 // a character that no longer stands '\0'.
-std::vector<PictureText> StandingTexts(const std::uint8_t* frame);
+std::vector<raster::TextRun> StandingTexts(const std::uint8_t* frame);
 
 class CellTexts {
  public:
@@ -46,7 +46,7 @@ class CellTexts {
   Colors colors_;
   Layout layout_;
   std::vector<std::uint8_t> picture_;
-  std::vector<PictureText> texts_;   // standing in the frame
+  std::vector<raster::TextRun> texts_;   // standing in the frame
   std::vector<PlacedText> placed_;   // on the cells
   std::vector<raster::Rect> gone_;   // cells of characters that went
 };

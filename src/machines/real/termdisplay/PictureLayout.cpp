@@ -85,15 +85,15 @@ TextCells TextCellsOf(const Layout& layout) {
   return {layout.columns, layout.rows, layout.width, layout.height, layout.cellWidth, layout.cellHeight};
 }
 
-std::vector<PlacedText> PlaceTexts(const std::vector<PictureText>& texts, const TextCells& cells) {
+std::vector<PlacedText> PlaceTexts(const std::vector<raster::TextRun>& texts, const TextCells& cells) {
   const int columns = cells.columns, rows = cells.rows;
   struct Candidate {
     int x, y;
-    const PictureText* text;
+    const raster::TextRun* text;
     std::size_t first, length;
   };
   std::vector<Candidate> candidates;
-  for (const PictureText& text : texts) {
+  for (const raster::TextRun& text : texts) {
     auto blank = [](char c) { return c == ' ' || c == '\0'; };
     const std::string& t = text.text;
     std::size_t first = 0, end = t.size();

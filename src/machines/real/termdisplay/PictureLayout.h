@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/raster/Framebuffer.h"
+#include "core/raster/TextLog.h"
 
 namespace platform::termdisplay {
 
@@ -58,15 +59,6 @@ raster::Rect Source(const raster::Rect& shown, const Layout& layout);
 // clipped to the shown picture.
 raster::Rect RoundToCells(const raster::Rect& shown, const Layout& layout);
 
-// A text that stands in the picture: (x, y) is the top-left corner of its first 8 × 8
-// cell; a character that no longer stands there is '\0'.
-struct PictureText {
-  int x = 0, y = 0;
-  std::uint8_t color = 15;
-  std::string text;
-  bool operator==(const PictureText&) const = default;
-};
-
 // A text on the symbols' cells: its first character's cell (0-based) and the
 // characters, one a cell; '\0' where the symbol shows.
 struct PlacedText {
@@ -95,11 +87,11 @@ TextCells TextCellsOf(const Layout& layout);
 // above it that it overlaps or touches goes to the next free row below, so that lines
 // keep their order; one wider than the picture's columns is cut at its right edge; one
 // with no room left is left out. In the order of the texts' rows.
-std::vector<PlacedText> PlaceTexts(const std::vector<PictureText>& texts, const TextCells& cells);
+std::vector<PlacedText> PlaceTexts(const std::vector<raster::TextRun>& texts, const TextCells& cells);
 
 // The same on the `columns` × `rows` cells of the symbols, which show the whole
 // picture.
-inline std::vector<PlacedText> PlaceTexts(const std::vector<PictureText>& texts, int columns, int rows) {
+inline std::vector<PlacedText> PlaceTexts(const std::vector<raster::TextRun>& texts, int columns, int rows) {
   return PlaceTexts(texts, TextCells{columns, rows, columns, rows});
 }
 

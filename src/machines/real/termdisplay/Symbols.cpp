@@ -440,10 +440,10 @@ class SymbolsEncoder final : public Encoder {
     // The symbols show the picture without the texts' glyphs, which the texts'
     // characters stand for; where a text comes or goes (or changes) they show it anew.
     area_ = changed;
-    std::vector<PictureText> texts = StandingTexts(frame);
+    std::vector<raster::TextRun> texts = StandingTexts(frame);
     if (texts != texts_) {
-      for (const std::vector<PictureText>* list : {&texts_, &texts})
-        for (const PictureText& text : *list) {
+      for (const std::vector<raster::TextRun>* list : {&texts_, &texts})
+        for (const raster::TextRun& text : *list) {
           raster::Rect box;
           box.Add(std::max(text.x, 0), std::clamp(text.y, 0, raster::Height - 1));
           box.Add(std::clamp(GlyphX(text.x, text.text.size()) - 1, 0, raster::Width - 1),
@@ -461,7 +461,7 @@ class SymbolsEncoder final : public Encoder {
       std::memcpy(symbolFrame_.data() + at, frame + at, static_cast<std::size_t>(area_.Right(y) - area_.Left(y) + 1));
     }
     // Only the rows copied afresh hold glyphs still to erase.
-    for (const PictureText& text : texts_) {
+    for (const raster::TextRun& text : texts_) {
       if (text.y + 7 < area.y0 || text.y > area.y1) continue;
       for (std::size_t i = 0; i < text.text.size(); ++i)
         if (text.text[i] != '\0') raster::EraseGlyph(symbolFrame_.data(), GlyphX(text.x, i), text.y, text.text[i]);
@@ -487,7 +487,7 @@ class SymbolsEncoder final : public Encoder {
   std::vector<int> cells_;
   std::vector<std::uint8_t> symbolFrame_;  // the picture as the symbols show it: no texts
   raster::RowSpans area_;                  // the part of it drawn afresh
-  std::vector<PictureText> texts_;         // standing in the picture as last drawn
+  std::vector<raster::TextRun> texts_;     // standing in the picture as last drawn
   std::vector<PlacedText> placed_;         // laid over the symbols
   Pen pen_;
 };
