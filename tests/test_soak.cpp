@@ -154,7 +154,7 @@ TEST_P(Soak, ThreeDaysAtUnitOne) {
     while (nextMidnight < midnights.size() && midnights[nextMidnight] <= now)
       sampled[midnights[nextMidnight++]] = Sample();
     while (!drawing.empty() && drawing.begin()->first <= now) {
-      platform::graphics::SetRasterizing(drawing.begin()->second);
+      m.SetRasterizing(drawing.begin()->second);
       drawing.erase(drawing.begin());
     }
     if (!residentAfterAnHour && now >= Hour) {

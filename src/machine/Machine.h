@@ -52,6 +52,10 @@ class Machine {
 
   // Graphics start: finds a display, or nullptr when none can be had.
   virtual std::unique_ptr<Display> OpenDisplay() = 0;
+  // Whether drawing reaches the framebuffer. Every machine that shows the screen says
+  // yes; the simulated one may say no, for runs of many virtual hours whose pictures
+  // nobody reads (the settings, capturing images and clearing the screen work either way).
+  virtual bool Rasterizes() const { return true; }
 
   // Memory that is never given back; nullptr when it cannot be had.
   virtual void* Allocate(std::uint16_t bytes) = 0;

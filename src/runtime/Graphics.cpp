@@ -27,7 +27,6 @@ struct Settings {
 };
 
 bool started = false;
-bool rasterizing = true;
 Settings settings;
 
 // The first graphics request made without a display ends the program.
@@ -36,11 +35,11 @@ void RequireStarted() {
   console::Fail("BGI Error: Graphics not initialized (use InitGraph)", 1);
 }
 
-// Every request that draws: graphics must have started, and with the rasterizer
-// turned off (a soak test running days of the program's logic) nothing is drawn.
+// Every request that draws: graphics must have started, and where the machine does
+// not rasterize nothing is drawn.
 bool MayDraw() {
   RequireStarted();
-  return rasterizing;
+  return CurrentMachine().Rasterizes();
 }
 
 raster::Framebuffer& Fb() { return presenter::Framebuffer(); }
@@ -68,14 +67,11 @@ void ClearScreen() {
 
 void Reset() {
   started = false;
-  rasterizing = true;
   settings = Settings{};
   presenter::Reset();
 }
 
 bool Started() { return started; }
-
-void SetRasterizing(bool on) { rasterizing = on; }
 
 }  // namespace platform::graphics
 

@@ -51,6 +51,10 @@ class SimMachine final : public platform::Machine {
   void OnPoll(std::function<void(std::uint64_t)> hook) { onPoll_ = std::move(hook); }
   // The clock stands still at the start time (virtual time still runs for pauses).
   void FreezeClock() { clockFrozen_ = true; }
+  // Drawing switched off (false) and on again: every drawing call still checks that
+  // graphics started and keeps the settings it changes, but leaves the framebuffer as
+  // it is. On until switched off.
+  void SetRasterizing(bool on) { rasterizing_ = on; }
 
   // Row `row` (1-based) of the console: 80 characters, '?' for one not in ASCII.
   std::string Row(int row) const;
@@ -68,6 +72,7 @@ class SimMachine final : public platform::Machine {
   void Pause(std::uint16_t milliseconds) override;
   void GiveTime() override;
   bool WaitForKey() override;
+  bool Rasterizes() const override { return rasterizing_; }
   platform::LocalTime Now() override;
   void SpeakerOn(std::uint16_t hertz) override;
   void SpeakerOff() override;
@@ -97,6 +102,7 @@ class SimMachine final : public platform::Machine {
   std::function<void(std::uint64_t)> onPause_;
   std::function<void(std::uint64_t)> onPoll_;
   bool clockFrozen_ = false;
+  bool rasterizing_ = true;
   std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
 };
 
