@@ -53,7 +53,12 @@ picture_in_terminal && fail "a window and a picture in the terminal"
 # Typed into weston's output, which hands the keys to the window it has focused.
 weston_window=$(DISPLAY=":$DISPLAY_NUM" xdotool search --class '^Weston Compositor$' | head -n1)
 [ -n "$weston_window" ] || fail "no weston window"
-DISPLAY=":$DISPLAY_NUM" xdotool windowfocus --sync "$weston_window" key q
+# The compositor gives the keyboard to a new surface in its own time (later still on a
+# loaded machine): a q typed before then is lost, so it is typed again until one lands.
+for _ in $(seq 10); do
+  DISPLAY=":$DISPLAY_NUM" xdotool windowfocus --sync "$weston_window" key q
+  for _ in $(seq 10); do [ -s "$WORK/after" ] && break 2; sleep 0.1; done
+done
 expect_exit 0
 
 start_run "XDG_RUNTIME_DIR=$RUNTIME" WAYLAND_DISPLAY=seatless SDL_AUDIODRIVER=dummy RADARSCOPE_DISPLAY=window
