@@ -21,7 +21,8 @@ class PageDisplay final : public Display {
     page::ShowScreen();
   }
 
-  void Show(const std::uint8_t* frame, const raster::Rect& changed) override {
+  void Show(const std::uint8_t* frame, const raster::RowSpans& rows) override {
+    const raster::Rect changed = rows.Box();
     for (int y = changed.y0; y <= changed.y1; ++y) {
       const int row = y * raster::Width;
       for (int x = changed.x0; x <= changed.x1; ++x) rgba_[row + x] = colours_[frame[row + x] & 15];
@@ -31,10 +32,8 @@ class PageDisplay final : public Display {
     ShowTexts(frame);
   }
 
-  // The page takes its events by itself; nothing waits here.
-  void Pump(bool /*eventFdQuiet*/) override {}
+  // The page takes its events by itself: it has none to look after here.
   int FramesPerSecond() const override { return 60; }
-  int MaxSleepMs() const override { return -1; }
 
  private:
   // The texts standing in the frame, handed to the page when they change.

@@ -15,7 +15,7 @@ struct Probed {
   Answers answers;
 };
 
-class TerminalDisplay final : public Display {
+class TerminalDisplay final : public Display, private EventSource {
  public:
   TerminalDisplay(const TerminalMode& mode, const Choice& choice, const TerminalSize& size)
       : mode_(mode), choice_(choice), size_(size), encoder_(mode.encoder(choice)) {
@@ -27,13 +27,7 @@ class TerminalDisplay final : public Display {
     terminal::Write(released_ ? std::string("\x1b[?25h") : Below());
   }
 
-  void Show(const std::uint8_t* frame, const raster::Rect& changed) override {
-    raster::RowSpans rows;
-    rows.Add(changed);
-    ShowRows(frame, rows);
-  }
-
-  void ShowRows(const std::uint8_t* frame, const raster::RowSpans& changed) override {
+  void Show(const std::uint8_t* frame, const raster::RowSpans& changed) override {
     if (changed.Empty()) return;
     frame_ = frame;
     const bool whole = !drawn_;
@@ -43,7 +37,9 @@ class TerminalDisplay final : public Display {
     else Draw(changed, false);
   }
 
-  void Pump(bool /*eventFdQuiet*/) override {
+  // A resize of the terminal: the picture laid out again and drawn whole.
+  EventSource* Events() override { return this; }
+  void Pump(bool /*fdQuiet*/) override {
     if (!terminal::TakeResized()) return;
     TerminalSize size = ReadSize(Answers{});
     if (size.cellWidth <= 0 || size.cellHeight <= 0) {

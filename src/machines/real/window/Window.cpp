@@ -199,19 +199,20 @@ struct VideoHold {
 // rectangles that changed. A renderer would send the whole scaled picture every
 // frame, which on a display without a graphics card (a remote X server, a software
 // GL) costs a good part of a CPU at sixty frames a second.
-class WindowDisplay final : public Display {
+class WindowDisplay final : public Display, private EventSource {
  public:
   // Makes the window. False when it cannot be had.
   bool Create();
 
-  void Show(const std::uint8_t* frame, const raster::Rect& changed) override;
-  void ShowRows(const std::uint8_t* frame, const raster::RowSpans& changed) override;
-  void Pump(bool eventFdQuiet) override;
+  void Show(const std::uint8_t* frame, const raster::RowSpans& changed) override;
   int FramesPerSecond() const override { return framesPerSecond_; }
-  int MaxSleepMs() const override { return eventFd_ >= 0 ? QuietPumpIntervalMs : PumpIntervalMs; }
-  int EventFd() const override { return eventFd_; }
+  EventSource* Events() override { return this; }
 
  private:
+  void Pump(bool fdQuiet) override;
+  int MaxSleepMs() const override { return eventFd_ >= 0 ? QuietPumpIntervalMs : PumpIntervalMs; }
+  int Fd() const override { return eventFd_; }
+
   // Draws the part of the last frame that covers `rows` (frame pixels) into the
   // window's surface and hands it to the system; with `whole`, the bars around it
   // too, and the caller hands over the whole window.
@@ -379,13 +380,7 @@ void WindowDisplay::Draw(const raster::RowSpans& rows, bool whole) {
     SDL_UpdateWindowSurfaceRects(window_.get(), updates_.data(), static_cast<int>(updates_.size()));
 }
 
-void WindowDisplay::Show(const std::uint8_t* frame, const raster::Rect& changed) {
-  raster::RowSpans rows;
-  rows.Add(changed);
-  ShowRows(frame, rows);
-}
-
-void WindowDisplay::ShowRows(const std::uint8_t* frame, const raster::RowSpans& changed) {
+void WindowDisplay::Show(const std::uint8_t* frame, const raster::RowSpans& changed) {
   frame_ = frame;
   Draw(changed, false);
   // Handing over the picture waits for the window system, which reads whatever
@@ -398,10 +393,10 @@ void WindowDisplay::Paint() {
   SDL_UpdateWindowSurface(window_.get());
 }
 
-void WindowDisplay::Pump(bool eventFdQuiet) {
+void WindowDisplay::Pump(bool fdQuiet) {
   // Everything that talks to the window system ends in PumpAll, so nothing read from
   // the connection waits in a queue: when it has nothing new, there is nothing to do.
-  if (eventFd_ >= 0 && (eventFdQuiet || !Readable(eventFd_)) && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE &&
+  if (eventFd_ >= 0 && (fdQuiet || !Readable(eventFd_)) && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE &&
       SDL_GetTicks64() - lastFullPumpMs_ < FullPumpIntervalMs)
     return;
   PumpAll();
