@@ -20,7 +20,7 @@ std::string opened;
 
 class Fake final : public Display {
  public:
-  void Show(const std::uint8_t*, const raster::RowSpans&) override {}
+  void Show(const std::uint8_t*, const raster::RowSpans&, const raster::TextLog&) override {}
   int FramesPerSecond() const override { return 60; }
 };
 

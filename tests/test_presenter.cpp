@@ -24,7 +24,7 @@ class RecordingDisplay final : public platform::Display {
  public:
   explicit RecordingDisplay(std::function<void(const raster::Framebuffer&)> onFrame)
       : onFrame_(std::move(onFrame)) {}
-  void Show(const std::uint8_t* frame, const raster::RowSpans&) override {
+  void Show(const std::uint8_t* frame, const raster::RowSpans&, const raster::TextLog&) override {
     raster::Framebuffer picture;
     for (int y = 0; y < raster::Height; ++y)
       for (int x = 0; x < raster::Width; ++x) picture.Set(x, y, frame[raster::Framebuffer::Index(x, y)]);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/raster/Framebuffer.h"
+#include "core/raster/TextLog.h"
 
 namespace platform {
 
@@ -39,10 +40,12 @@ class Display {
 
   // Shows a composed frame (640 × 480 palette indices, the afterglow of the flashes
   // already applied). `changed`: the spans of the rows that differ from the frame
-  // shown before, never empty; the whole screen for the first frame. The presenter
-  // keeps the frame where it is, unchanged until the next Show: a display keeps the
-  // pointer to repaint from.
-  virtual void Show(const std::uint8_t* frame, const raster::RowSpans& changed) = 0;
+  // shown before, never empty; the whole screen for the first frame. `texts`: the
+  // texts drawn on the framebuffer since it was last cleared, for a display that
+  // shows texts as characters (raster::StandingTexts tells which stand in the frame).
+  // The presenter keeps the frame and the texts where they are, the frame unchanged
+  // until the next Show: a display keeps the pointers to repaint from.
+  virtual void Show(const std::uint8_t* frame, const raster::RowSpans& changed, const raster::TextLog& texts) = 0;
 
   // The most frames a second it takes.
   virtual int FramesPerSecond() const = 0;

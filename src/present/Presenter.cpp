@@ -89,7 +89,7 @@ void Present(std::uint64_t nowMs) {
   }
   framebuffer.ForgetChanges();
   firstFrame = false;
-  if (!changed.Empty()) display->Show(shown.data(), changed);
+  if (!changed.Empty()) display->Show(shown.data(), changed, texts);
   const int fps = display->FramesPerSecond() > 0 ? display->FramesPerSecond() : 60;
   nextFrameMs = nowMs + static_cast<std::uint64_t>(1000 / fps);
 }

@@ -31,8 +31,8 @@ raster::Framebuffer& Framebuffer();
 // the screen as kind Other).
 void Drawing(const raster::Shape& shape);
 
-// The texts drawn on the framebuffer since it was last cleared (for displays that
-// show texts as characters). Cleared with the framebuffer at graphics start and at a
+// The texts drawn on the framebuffer since it was last cleared, handed to the
+// display with each frame. Cleared with the framebuffer at graphics start and at a
 // mode change.
 raster::TextLog& Texts();
 

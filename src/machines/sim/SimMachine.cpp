@@ -12,7 +12,7 @@ namespace {
 
 class NullDisplay final : public platform::Display {
  public:
-  void Show(const std::uint8_t*, const raster::RowSpans&) override {}
+  void Show(const std::uint8_t*, const raster::RowSpans&, const raster::TextLog&) override {}
   int FramesPerSecond() const override { return 60; }
 };
 

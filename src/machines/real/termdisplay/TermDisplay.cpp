@@ -27,9 +27,10 @@ class TerminalDisplay final : public Display, private EventSource {
     terminal::Write(released_ ? std::string("\x1b[?25h") : Below());
   }
 
-  void Show(const std::uint8_t* frame, const raster::RowSpans& changed) override {
+  void Show(const std::uint8_t* frame, const raster::RowSpans& changed, const raster::TextLog& texts) override {
     if (changed.Empty()) return;
     frame_ = frame;
+    texts_ = &texts;
     const bool whole = !drawn_;
     drawn_ = true;
     if (suspended_) return;
@@ -101,7 +102,7 @@ class TerminalDisplay final : public Display, private EventSource {
       out += "\x1b[0m\x1b[H\x1b[2J";
       if (!released_) out += "\x1b[?25l";
     }
-    encoder.Draw(out, frame_, area, whole, layout_);
+    encoder.Draw(out, frame_, *texts_, area, whole, layout_);
     if (released_) out += "\x1b" "8";
     out += "\x1b[?2026l";
     terminal::Write(out);
@@ -112,6 +113,7 @@ class TerminalDisplay final : public Display, private EventSource {
   TerminalSize size_;
   Layout layout_;
   const std::uint8_t* frame_ = nullptr;  // the presenter's last frame, kept by it
+  const raster::TextLog* texts_ = nullptr;  // the presenter's texts, kept by it
   std::unique_ptr<Encoder> encoder_;
   std::unique_ptr<Encoder> symbols_;  // made when a pixel mode gives way to symbols
   bool drawn_ = false;

@@ -204,7 +204,7 @@ class WindowDisplay final : public Display, private EventSource {
   // Makes the window. False when it cannot be had.
   bool Create();
 
-  void Show(const std::uint8_t* frame, const raster::RowSpans& changed) override;
+  void Show(const std::uint8_t* frame, const raster::RowSpans& changed, const raster::TextLog& texts) override;
   int FramesPerSecond() const override { return framesPerSecond_; }
   EventSource* Events() override { return this; }
 
@@ -380,7 +380,7 @@ void WindowDisplay::Draw(const raster::RowSpans& rows, bool whole) {
     SDL_UpdateWindowSurfaceRects(window_.get(), updates_.data(), static_cast<int>(updates_.size()));
 }
 
-void WindowDisplay::Show(const std::uint8_t* frame, const raster::RowSpans& changed) {
+void WindowDisplay::Show(const std::uint8_t* frame, const raster::RowSpans& changed, const raster::TextLog&) {
   frame_ = frame;
   Draw(changed, false);
   // Handing over the picture waits for the window system, which reads whatever
