@@ -7,7 +7,9 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
+#include "core/input/KeyPress.h"
 #include "core/raster/Framebuffer.h"
 #include "core/raster/TextLog.h"
 
@@ -21,11 +23,14 @@ class EventSource {
 
   // Handles what is pending and repaints from the last frame if the system asked for
   // it. Called whenever the program gives the machine time, and often while a pause
-  // sleeps. `fdQuiet`: the caller has just seen Fd with nothing to read.
-  virtual void Pump(bool fdQuiet) = 0;
+  // sleeps. `fdQuiet`: the caller has just seen Fd with nothing to read. Returns the
+  // keys got since the last Pump (by it or by Show), in order, for the machine to put
+  // into the keyboard buffer: codes, scan codes, Ctrl-Break (the close button too).
+  virtual std::vector<input::KeyAction> Pump(bool fdQuiet) = 0;
 
-  // How long a sleep may last before Pump must run again, in ms; -1: no longer than
-  // until terminal input, a signal or Fd wakes it.
+  // How long a sleep may last before Pump must run again, in ms (0 while keys got by
+  // Show wait for it); -1: no longer than until terminal input, a signal or Fd wakes
+  // it.
   virtual int MaxSleepMs() const = 0;
 
   // A file descriptor that becomes readable when there are events for Pump, for the

@@ -146,15 +146,17 @@ class RealMachine final : public Machine, private PauseLoop::Host {
     return false;
   }
 
-  // Gathers keys, looks at the signals, keeps the display alive. Right after a wait
-  // (`wake`), which let the signals in, only what it did not see quiet is read.
+  // Gathers keys (the terminal's and the display's), looks at the signals, keeps the
+  // display alive. Right after a wait (`wake`), which let the signals in, only what it
+  // did not see quiet is read.
   void Service(const terminal::Wake* wake = nullptr) {
     if (wake == nullptr) terminal::TakeSignals();
     ActOnFlags();
     terminal::ReadKeys(wake != nullptr && wake->inputQuiet);
     lastLookUs_ = MonotonicUs();
     speaker_.Idle(lastLookUs_);
-    if (EventSource* events = DisplayEvents()) events->Pump(wake != nullptr && wake->otherQuiet);
+    if (EventSource* events = DisplayEvents())
+      for (const input::KeyAction& action : events->Pump(wake != nullptr && wake->otherQuiet)) keys::Put(action);
     presenter::PresentIfDue(static_cast<std::uint64_t>(lastLookUs_ / 1000));
   }
 

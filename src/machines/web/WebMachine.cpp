@@ -158,13 +158,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyDown(const char* key, const char* code
   using Kind = platform::input::KeyAction::Kind;
   const platform::input::PageKeyResult result =
       platform::input::TranslatePageKey(key, code, modifiers & 1, modifiers & 2, modifiers & 4);
-  switch (result.action.kind) {
-    case Kind::Code: platform::keys::Push(result.action.value); return 1;
-    case Kind::Scan: platform::keys::PushScan(result.action.value); return 1;
-    case Kind::Break: platform::keys::RecordBreak(); return 1;
-    case Kind::ToggleFullscreen: return 2;
-    case Kind::None: break;
-  }
+  if (platform::keys::Put(result.action)) return 1;
+  if (result.action.kind == Kind::ToggleFullscreen) return 2;
   for (const char c : result.text) platform::keys::Push(static_cast<std::uint8_t>(c));
   return result.text.empty() ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "machines/real/termdisplay/Probe.h"
 #include "machines/real/termdisplay/Symbols.h"
@@ -40,8 +41,8 @@ class TerminalDisplay final : public Display, private EventSource {
 
   // A resize of the terminal: the picture laid out again and drawn whole.
   EventSource* Events() override { return this; }
-  void Pump(bool /*fdQuiet*/) override {
-    if (!terminal::TakeResized()) return;
+  std::vector<input::KeyAction> Pump(bool /*fdQuiet*/) override {
+    if (!terminal::TakeResized()) return {};
     TerminalSize size = ReadSize(Answers{});
     if (size.cellWidth <= 0 || size.cellHeight <= 0) {
       size.cellWidth = size_.cellWidth;
@@ -50,6 +51,7 @@ class TerminalDisplay final : public Display, private EventSource {
     size_ = size;
     Arrange();
     if (drawn_ && !suspended_) DrawWhole();
+    return {};
   }
 
   int FramesPerSecond() const override { return Current().FramesPerSecond(); }

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/input/KeyPress.h"
 #include "core/raster/Framebuffer.h"
 #include "core/raster/Rgb.h"
-#include "machine/KeyBuffer.h"
 #include "machines/real/sdl/Sdl.h"
 #include "machines/real/window/EventSource.h"
 #include "machines/real/window/Icon.h"
@@ -209,8 +209,11 @@ class WindowDisplay final : public Display, private EventSource {
   EventSource* Events() override { return this; }
 
  private:
-  void Pump(bool fdQuiet) override;
-  int MaxSleepMs() const override { return eventFd_ >= 0 ? QuietPumpIntervalMs : PumpIntervalMs; }
+  std::vector<KeyAction> Pump(bool fdQuiet) override;
+  int MaxSleepMs() const override {
+    if (!got_.empty()) return 0;
+    return eventFd_ >= 0 ? QuietPumpIntervalMs : PumpIntervalMs;
+  }
   int Fd() const override { return eventFd_; }
 
   // Draws the part of the last frame that covers `rows` (frame pixels) into the
@@ -241,6 +244,7 @@ class WindowDisplay final : public Display, private EventSource {
   bool wasMaximized_ = false;
   // The text input that follows the last key press is dropped (Alt, Ctrl held).
   bool dropText_ = false;
+  std::vector<KeyAction> got_;  // the keys for the next Pump to hand back
 };
 
 bool WindowDisplay::Create() {
@@ -393,13 +397,13 @@ void WindowDisplay::Paint() {
   SDL_UpdateWindowSurface(window_.get());
 }
 
-void WindowDisplay::Pump(bool fdQuiet) {
+std::vector<KeyAction> WindowDisplay::Pump(bool fdQuiet) {
   // Everything that talks to the window system ends in PumpAll, so nothing read from
-  // the connection waits in a queue: when it has nothing new, there is nothing to do.
-  if (eventFd_ >= 0 && (fdQuiet || !Readable(eventFd_)) && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE &&
-      SDL_GetTicks64() - lastFullPumpMs_ < FullPumpIntervalMs)
-    return;
-  PumpAll();
+  // the connection waits in a queue: when it has nothing new, there is nothing to pump.
+  if (eventFd_ < 0 || (!fdQuiet && Readable(eventFd_)) || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE ||
+      SDL_GetTicks64() - lastFullPumpMs_ >= FullPumpIntervalMs)
+    PumpAll();
+  return std::exchange(got_, {});
 }
 
 void WindowDisplay::PumpAll() {
@@ -413,10 +417,10 @@ bool WindowDisplay::HandleEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {
-      case SDL_QUIT: keys::RecordBreak(); break;
+      case SDL_QUIT: got_.push_back({KeyAction::Kind::Break}); break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: keys::RecordBreak(); break;
+          case SDL_WINDOWEVENT_CLOSE: got_.push_back({KeyAction::Kind::Break}); break;
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESIZED:
@@ -431,7 +435,7 @@ bool WindowDisplay::HandleEvents() {
       case SDL_TEXTINPUT:
         if (!dropText_) {
           for (const char code : input::TextCodes(event.text.text))
-            keys::Push(static_cast<std::uint8_t>(code));
+            got_.push_back({KeyAction::Kind::Code, static_cast<std::uint8_t>(code)});
         }
         break;
       default: break;
@@ -444,9 +448,9 @@ void WindowDisplay::OnKey(const SDL_KeyboardEvent& event) {
   const KeyAction action = input::TranslateKey(Describe(event.keysym));
   dropText_ = action.dropText;
   switch (action.kind) {
-    case KeyAction::Kind::Code: keys::Push(action.value); break;
-    case KeyAction::Kind::Scan: keys::PushScan(action.value); break;
-    case KeyAction::Kind::Break: keys::RecordBreak(); break;
+    case KeyAction::Kind::Code:
+    case KeyAction::Kind::Scan:
+    case KeyAction::Kind::Break: got_.push_back(action); break;
     case KeyAction::Kind::ToggleFullscreen:
       if (event.repeat == 0) ToggleFullscreen();
       break;
