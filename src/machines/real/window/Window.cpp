@@ -16,7 +16,7 @@
 #include "core/raster/Framebuffer.h"
 #include "core/raster/Rgb.h"
 #include "machines/real/sdl/Sdl.h"
-#include "machines/real/window/EventSource.h"
+#include "machines/real/window/ConnectionFd.h"
 #include "machines/real/window/Icon.h"
 #include "machines/real/window/WaylandProbe.h"
 #include "machines/real/window/WindowLayout.h"
@@ -265,7 +265,7 @@ bool WindowDisplay::Create() {
   if (SDL_GetWindowSurface(window_.get()) == nullptr) return false;
   SDL_StartTextInput();
   ReadRefreshRate();
-  eventFd_ = window::EventFd(window_.get());
+  eventFd_ = window::ConnectionFd(window_.get());
   Paint();
   PumpAll();
   return true;
