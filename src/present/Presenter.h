@@ -50,7 +50,7 @@ std::uint64_t NextFrameMs();
 // the program does before then is seen no earlier. 0 without a display.
 std::uint64_t FrameDueMs();
 
-// The composed frame last presented (palette indices), for tests and displays.
+// The composed frame last presented (palette indices), for tests.
 const std::uint8_t* LastFrame();
 
 // Forgets the display, the flashes and the composed frame (a fresh run).
