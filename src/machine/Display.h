@@ -50,7 +50,8 @@ class Display {
   // shows texts as characters (raster::StandingTexts tells which stand in the frame).
   // The presenter keeps the frame and the texts where they are, the frame unchanged
   // until the next Show: a display keeps the pointers to repaint from.
-  virtual void Show(const std::uint8_t* frame, const raster::RowSpans& changed, const raster::TextLog& texts) = 0;
+  virtual void Show(const std::uint8_t* frame, const raster::RowSpans& changed,
+                    const raster::TextLog& texts) = 0;
 
   // The most frames a second it takes.
   virtual int FramesPerSecond() const = 0;

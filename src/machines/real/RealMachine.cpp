@@ -156,7 +156,8 @@ class RealMachine final : public Machine, private PauseLoop::Host {
     lastLookUs_ = MonotonicUs();
     speaker_.Idle(lastLookUs_);
     if (EventSource* events = DisplayEvents())
-      for (const input::KeyAction& action : events->Pump(wake != nullptr && wake->otherQuiet)) keys::Put(action);
+      for (const input::KeyAction& action : events->Pump(wake != nullptr && wake->otherQuiet))
+        keys::Put(action);
     presenter::PresentIfDue(static_cast<std::uint64_t>(lastLookUs_ / 1000));
   }
 

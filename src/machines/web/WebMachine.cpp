@@ -110,7 +110,9 @@ class WebMachine final : public Machine, private PauseLoop::Host {
   }
 
   // Presents by the page's clock (the program's may be ahead).
-  void PresentIfDue(double nowMs = page::NowMs()) { presenter::PresentIfDue(static_cast<std::uint64_t>(nowMs)); }
+  void PresentIfDue(double nowMs = page::NowMs()) {
+    presenter::PresentIfDue(static_cast<std::uint64_t>(nowMs));
+  }
 
   // Hands the console's changed rows and its cursor to the page: the page shows them
   // when the browser next paints, which is when the program hands control over.

@@ -95,8 +95,9 @@ void CellTexts::Take(const std::uint8_t* frame, const raster::TextLog& log, rast
   }
 }
 
-const std::uint8_t* CellTexts::Before(std::string& out, const std::uint8_t* frame, const raster::TextLog& texts,
-                                      raster::Rect& area, bool whole, const Layout& layout) {
+const std::uint8_t* CellTexts::Before(std::string& out, const std::uint8_t* frame,
+                                      const raster::TextLog& texts, raster::Rect& area, bool whole,
+                                      const Layout& layout) {
   if (!Shrunk(layout)) return frame;
   Take(frame, texts, area, whole, layout);
   if (gone_.empty()) return picture_.data();

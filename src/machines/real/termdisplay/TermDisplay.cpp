@@ -28,7 +28,8 @@ class TerminalDisplay final : public Display, private EventSource {
     terminal::Write(released_ ? std::string("\x1b[?25h") : Below());
   }
 
-  void Show(const std::uint8_t* frame, const raster::RowSpans& changed, const raster::TextLog& texts) override {
+  void Show(const std::uint8_t* frame, const raster::RowSpans& changed,
+            const raster::TextLog& texts) override {
     if (changed.Empty()) return;
     frame_ = frame;
     texts_ = &texts;

@@ -204,7 +204,8 @@ class WindowDisplay final : public Display, private EventSource {
   // Makes the window. False when it cannot be had.
   bool Create();
 
-  void Show(const std::uint8_t* frame, const raster::RowSpans& changed, const raster::TextLog& texts) override;
+  void Show(const std::uint8_t* frame, const raster::RowSpans& changed,
+            const raster::TextLog& texts) override;
   int FramesPerSecond() const override { return framesPerSecond_; }
   EventSource* Events() override { return this; }
 
@@ -400,7 +401,8 @@ void WindowDisplay::Paint() {
 std::vector<KeyAction> WindowDisplay::Pump(bool fdQuiet) {
   // Everything that talks to the window system ends in PumpAll, so nothing read from
   // the connection waits in a queue: when it has nothing new, there is nothing to pump.
-  if (eventFd_ < 0 || (!fdQuiet && Readable(eventFd_)) || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE ||
+  if (eventFd_ < 0 || (!fdQuiet && Readable(eventFd_)) ||
+      SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE ||
       SDL_GetTicks64() - lastFullPumpMs_ >= FullPumpIntervalMs)
     PumpAll();
   return std::exchange(got_, {});
