@@ -20,10 +20,8 @@ std::string opened;
 
 class Fake final : public Display {
  public:
-  void Show(const std::uint8_t*, const raster::Rect&) override {}
-  void Pump(bool) override {}
+  void Show(const std::uint8_t*, const raster::RowSpans&, const raster::TextLog&) override {}
   int FramesPerSecond() const override { return 60; }
-  int MaxSleepMs() const override { return -1; }
 };
 
 // The window opens only where there is one; a terminal mode, unless named, only where

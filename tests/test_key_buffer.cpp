@@ -46,3 +46,33 @@ TEST(KeyBuffer, TwoCodeKeyIsNeverSplitAtTheEdge) {
   }
   keys::Clear();
 }
+
+// What a window or the page got reaches the buffer as it would have been pushed: one
+// code, 0 and the scan code, the Ctrl-Break flag; the fullscreen key and a press that
+// means nothing leave it alone.
+TEST(KeyBuffer, PutTakesKeyActions) {
+  using Kind = platform::input::KeyAction::Kind;
+  struct Case {
+    const char* name;
+    platform::input::KeyAction action;
+    bool taken;
+    std::vector<std::uint8_t> codes;
+    bool ctrlBreak;
+  };
+  const Case cases[] = {
+      {"a code", {Kind::Code, 'q'}, true, {'q'}, false},
+      {"a scan code", {Kind::Scan, 59}, true, {0, 59}, false},
+      {"Ctrl-Break", {Kind::Break}, true, {}, true},
+      {"the fullscreen key", {Kind::ToggleFullscreen}, false, {}, false},
+      {"nothing", {Kind::None, 'x'}, false, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    keys::Clear();
+    keys::ClearBreak();
+    EXPECT_EQ(keys::Put(c.action), c.taken);
+    EXPECT_EQ(DrainTail(4), c.codes);
+    EXPECT_EQ(keys::BreakPending(), c.ctrlBreak);
+  }
+  keys::ClearBreak();
+}

@@ -24,15 +24,13 @@ class RecordingDisplay final : public platform::Display {
  public:
   explicit RecordingDisplay(std::function<void(const raster::Framebuffer&)> onFrame)
       : onFrame_(std::move(onFrame)) {}
-  void Show(const std::uint8_t* frame, const raster::Rect&) override {
+  void Show(const std::uint8_t* frame, const raster::RowSpans&, const raster::TextLog&) override {
     raster::Framebuffer picture;
     for (int y = 0; y < raster::Height; ++y)
       for (int x = 0; x < raster::Width; ++x) picture.Set(x, y, frame[raster::Framebuffer::Index(x, y)]);
     onFrame_(picture);
   }
-  void Pump(bool) override {}
   int FramesPerSecond() const override { return 60; }
-  int MaxSleepMs() const override { return -1; }
 
  private:
   std::function<void(const raster::Framebuffer&)> onFrame_;
@@ -100,7 +98,7 @@ TEST_P(Presenter, Shows) {
   m.SetDisplay(std::make_unique<RecordingDisplay>([&](const raster::Framebuffer& f) { frames.push_back(f); }));
   std::int16_t driver = Detect, mode = 0;
   InitGraph(driver, mode, "");
-  platform::presenter::Service(0);
+  platform::presenter::PresentIfDue(0);
   ASSERT_EQ(frames.size(), 1u);
   DelayUnit = 1;
   PrepareTarget();
@@ -110,10 +108,10 @@ TEST_P(Presenter, Shows) {
       EXPECT_EQ(frames.back().At(s.x, s.y), s.color) << which << " frame at " << s.x << "," << s.y << ": " << c.catches;
   };
   if (c.beforeFirst) c.beforeFirst();
-  platform::presenter::Service(100);
+  platform::presenter::PresentIfDue(100);
   check(c.first, "first");
   if (c.beforeSecond) c.beforeSecond();
-  platform::presenter::Service(200);
+  platform::presenter::PresentIfDue(200);
   check(c.second, "second");
 }
 
@@ -230,7 +228,7 @@ TEST(Presenter, AMessageWipedAndRedrawnShowsOnlyTheNewOne) {
   m.SetDisplay(std::make_unique<RecordingDisplay>([&](const raster::Framebuffer& f) { shown = f; }));
   std::int16_t driver = Detect, mode = 0;
   InitGraph(driver, mode, "");
-  platform::presenter::Service(0);
+  platform::presenter::PresentIfDue(0);
   SetColor(12);
   OutTextXY(1, 50, "Acquired unknown object");
   SetFillStyle(SolidFill, 0);
@@ -241,7 +239,7 @@ TEST(Presenter, AMessageWipedAndRedrawnShowsOnlyTheNewOne) {
   OutTextXY(30, 400, "18:00:01");
   Bar(1, 400, 160, 420);
   OutTextXY(30, 400, "18:00:02");
-  platform::presenter::Service(100);
+  platform::presenter::PresentIfDue(100);
   EXPECT_EQ(ReadText(shown, 1, 50, 23, 12), "Target consists of     ");
   EXPECT_EQ(ReadText(shown, 30, 400, 8, 9), "18:00:02");
 }
@@ -306,7 +304,7 @@ TEST(PresentedSweep, ChristmasEveAtPaceZeroHasNoGhosts) {
   }));
   std::uint64_t polls = 0, frameMs = 1000;
   m.OnPoll([&](std::uint64_t) {
-    if (++polls % 97 == 0) platform::presenter::Service(frameMs += 17);
+    if (++polls % 97 == 0) platform::presenter::PresentIfDue(frameMs += 17);
     if (TrackStopped && TrackSpeed > 205) throw sim::Ended{-2};
   });
   sim::Run(RunProgram);

@@ -19,6 +19,7 @@
 #include "machines/real/termdisplay/Kitty.h"
 #include "machines/real/termdisplay/PictureLayout.h"
 #include "machines/real/termdisplay/Sixel.h"
+#include "present/Presenter.h"
 #include "program/Program.h"
 #include "program/radar/RunState.h"
 
@@ -241,7 +242,7 @@ TEST_P(ShrunkPicture, TextsReadableAndTheRingWhole) {
 
   const std::unique_ptr<Encoder> encoder = mode.mode->encoder(Choice{Colors::True, true});
   std::string out;
-  encoder->Draw(out, fb.Pixels(), raster::RowSpans::Screen(), true, layout);
+  encoder->Draw(out, fb.Pixels(), platform::presenter::Texts(), raster::RowSpans::Screen(), true, layout);
   const Screen screen = Play(out);
   ASSERT_EQ(screen.width, layout.width);
   ASSERT_EQ(screen.height, layout.height);

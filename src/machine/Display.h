@@ -7,40 +7,58 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
+#include "core/input/KeyPress.h"
 #include "core/raster/Framebuffer.h"
+#include "core/raster/TextLog.h"
 
 namespace platform {
+
+// What a display has to look after between frames, for a machine that sleeps: input
+// and window events, a resize, a close, an expose that wants the last frame again.
+class EventSource {
+ public:
+  virtual ~EventSource() = default;
+
+  // Handles what is pending and repaints from the last frame if the system asked for
+  // it. Called whenever the program gives the machine time, and often while a pause
+  // sleeps. `fdQuiet`: the caller has just seen Fd with nothing to read. Returns the
+  // keys got since the last Pump (by it or by Show), in order, for the machine to put
+  // into the keyboard buffer: codes, scan codes, Ctrl-Break (the close button too).
+  virtual std::vector<input::KeyAction> Pump(bool fdQuiet) = 0;
+
+  // How long a sleep may last before Pump must run again, in ms (0 while keys got by
+  // Show wait for it); -1: no longer than until terminal input, a signal or Fd wakes
+  // it.
+  virtual int MaxSleepMs() const = 0;
+
+  // A file descriptor that becomes readable when there are events for Pump, for the
+  // sleep to wait on beside the terminal; -1 when there is none. Pump and Show leave
+  // no event behind that has already been read from it.
+  virtual int Fd() const { return -1; }
+};
 
 class Display {
  public:
   virtual ~Display() = default;
 
-  // Shows a composed frame (640 × 480 palette indices, the afterglow of the flashes already applied).
-  // `changed` bounds every pixel that differs from the frame shown before; it is the
-  // whole screen for the first frame. The presenter keeps the frame where it is,
-  // unchanged until the next Show: a display keeps the pointer to repaint from.
-  virtual void Show(const std::uint8_t* frame, const raster::Rect& changed) = 0;
-  // The same with what changed told row by row, for a display that can use it.
-  virtual void ShowRows(const std::uint8_t* frame, const raster::RowSpans& changed) { Show(frame, changed.Box()); }
-
-  // Handles what the display has pending (input events, resize, expose, close) and
-  // repaints from the last frame if the system asked for it. Called whenever the
-  // program gives the platform time, and often while a pause sleeps. `eventFdQuiet`:
-  // the caller has just seen EventFd with nothing to read.
-  virtual void Pump(bool eventFdQuiet) = 0;
+  // Shows a composed frame (640 × 480 palette indices, the afterglow of the flashes
+  // already applied). `changed`: the spans of the rows that differ from the frame
+  // shown before, never empty; the whole screen for the first frame. `texts`: the
+  // texts drawn on the framebuffer since it was last cleared, for a display that
+  // shows texts as characters (raster::StandingTexts tells which stand in the frame).
+  // The presenter keeps the frame and the texts where they are, the frame unchanged
+  // until the next Show: a display keeps the pointers to repaint from.
+  virtual void Show(const std::uint8_t* frame, const raster::RowSpans& changed,
+                    const raster::TextLog& texts) = 0;
 
   // The most frames a second it takes.
   virtual int FramesPerSecond() const = 0;
 
-  // How long the pause may sleep before Pump must run again, in ms; -1: only
-  // terminal input (and EventFd) wakes this display.
-  virtual int MaxSleepMs() const = 0;
-
-  // A file descriptor that becomes readable when the display has events for Pump,
-  // for the pause to wait on beside the terminal; -1 when there is none. Pump and
-  // Show leave no event behind that has already been read from it.
-  virtual int EventFd() const { return -1; }
+  // The display's events, or nullptr when it has none to look after (its events, if
+  // any, come by other ways).
+  virtual EventSource* Events() { return nullptr; }
 
   // Called before the text console writes while this display is up: a display that
   // shares the terminal moves the cursor out of its picture.

@@ -25,6 +25,17 @@ void PushScan(std::uint8_t scan) {
   }
 }
 
+bool Put(const input::KeyAction& action) {
+  switch (action.kind) {
+    case input::KeyAction::Kind::Code: Push(action.value); return true;
+    case input::KeyAction::Kind::Scan: PushScan(action.value); return true;
+    case input::KeyAction::Kind::Break: RecordBreak(); return true;
+    case input::KeyAction::Kind::ToggleFullscreen:
+    case input::KeyAction::Kind::None: break;
+  }
+  return false;
+}
+
 bool Empty() { return buffer.empty(); }
 
 std::size_t Room() { return Capacity - buffer.size(); }

@@ -5,12 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/input/KeyPress.h"
+
 namespace platform::keys {
 
 // An ordinary key: one code.
 void Push(std::uint8_t code);
 // A function, cursor, editing or Alt key: 0, then its scan code.
 void PushScan(std::uint8_t scan);
+// A key action as a key source got it: a code, a scan code or Ctrl-Break. False for
+// any other kind (nothing for the buffer).
+bool Put(const input::KeyAction& action);
 
 bool Empty();
 // How many more codes the buffer takes before it is full.

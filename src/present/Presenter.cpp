@@ -89,7 +89,7 @@ void Present(std::uint64_t nowMs) {
   }
   framebuffer.ForgetChanges();
   firstFrame = false;
-  if (!changed.Empty()) display->ShowRows(shown.data(), changed);
+  if (!changed.Empty()) display->Show(shown.data(), changed, texts);
   const int fps = display->FramesPerSecond() > 0 ? display->FramesPerSecond() : 60;
   nextFrameMs = nowMs + static_cast<std::uint64_t>(1000 / fps);
 }
@@ -120,10 +120,8 @@ void Attach(std::unique_ptr<Display> newDisplay) {
 
 Display* Active() { return display.get(); }
 
-void Service(std::uint64_t nowMs, bool eventFdQuiet) {
-  if (!display) return;
-  display->Pump(eventFdQuiet);
-  if (nowMs >= nextFrameMs && FramePending()) Present(nowMs);
+void PresentIfDue(std::uint64_t nowMs) {
+  if (display && nowMs >= nextFrameMs && FramePending()) Present(nowMs);
 }
 
 std::uint64_t NextFrameMs() {

@@ -31,8 +31,8 @@ raster::Framebuffer& Framebuffer();
 // the screen as kind Other).
 void Drawing(const raster::Shape& shape);
 
-// The texts drawn on the framebuffer since it was last cleared (for displays that
-// show texts as characters). Cleared with the framebuffer at graphics start and at a
+// The texts drawn on the framebuffer since it was last cleared, handed to the
+// display with each frame. Cleared with the framebuffer at graphics start and at a
 // mode change.
 raster::TextLog& Texts();
 
@@ -40,18 +40,17 @@ raster::TextLog& Texts();
 void Attach(std::unique_ptr<Display> display);
 Display* Active();
 
-// Called by the machines whenever the program gives the platform time: pumps the
-// display's events and presents a frame when one is due (at most FramesPerSecond).
-// `eventFdQuiet`: a wait has just seen the display's EventFd with nothing to read.
-void Service(std::uint64_t nowMs, bool eventFdQuiet = false);
+// Called by the machines whenever the program gives them time: presents a frame
+// when one is due (at most the display's FramesPerSecond).
+void PresentIfDue(std::uint64_t nowMs);
 
-// When Service has a frame to present next, or UINT64_MAX when nothing waits.
+// When PresentIfDue has a frame to present next, or UINT64_MAX when nothing waits.
 std::uint64_t NextFrameMs();
 // When the next frame may be presented, whether or not anything waits for it: what
 // the program does before then is seen no earlier. 0 without a display.
 std::uint64_t FrameDueMs();
 
-// The composed frame last presented (palette indices), for tests and displays.
+// The composed frame last presented (palette indices), for tests.
 const std::uint8_t* LastFrame();
 
 // Forgets the display, the flashes and the composed frame (a fresh run).

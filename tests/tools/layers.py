@@ -19,7 +19,7 @@ allowed={
  'machines/real/sdl':{'machines/real/sdl'},
  'machines/real/audio':{'machines/real/audio','machines/real/sdl','machine','core'},
  'machines/real/terminal':{'machines/real/terminal','machine','core'},
- 'machines/real/termdisplay':{'machines/real/termdisplay','machines/real/terminal','present','machine','core'},
+ 'machines/real/termdisplay':{'machines/real/termdisplay','machines/real/terminal','machine','core'},
  'machines/real/window':{'machines/real/window','machines/real/sdl','machine','core'},
  'machines/real':{'machines/real','runtime','present','machine','core'},
 }

@@ -146,15 +146,19 @@ class RealMachine final : public Machine, private PauseLoop::Host {
     return false;
   }
 
-  // Gathers keys, looks at the signals, keeps the display alive. Right after a wait
-  // (`wake`), which let the signals in, only what it did not see quiet is read.
+  // Gathers keys (the terminal's and the display's), looks at the signals, keeps the
+  // display alive. Right after a wait (`wake`), which let the signals in, only what it
+  // did not see quiet is read.
   void Service(const terminal::Wake* wake = nullptr) {
     if (wake == nullptr) terminal::TakeSignals();
     ActOnFlags();
     terminal::ReadKeys(wake != nullptr && wake->inputQuiet);
     lastLookUs_ = MonotonicUs();
     speaker_.Idle(lastLookUs_);
-    presenter::Service(static_cast<std::uint64_t>(lastLookUs_ / 1000), wake != nullptr && wake->otherQuiet);
+    if (EventSource* events = DisplayEvents())
+      for (const input::KeyAction& action : events->Pump(wake != nullptr && wake->otherQuiet))
+        keys::Put(action);
+    presenter::PresentIfDue(static_cast<std::uint64_t>(lastLookUs_ / 1000));
   }
 
   // The signals every time (a flag each), the rest once in LookIntervalUs.
@@ -193,16 +197,21 @@ class RealMachine final : public Machine, private PauseLoop::Host {
     const std::int64_t rest = speaker_.Idle(now);
     if (rest != INT64_MAX) cap(std::max<std::int64_t>(rest - now, 0));
     int displayFd = -1;
-    if (Display* display = presenter::Active()) {
-      displayFd = display->EventFd();
-      if (display->MaxSleepMs() >= 0) cap(std::int64_t{display->MaxSleepMs()} * 1000);
-      const std::uint64_t next = presenter::NextFrameMs();
-      if (next != UINT64_MAX) {
-        const std::int64_t untilFrame = static_cast<std::int64_t>(next) * 1000 - now;
-        cap(std::max<std::int64_t>(untilFrame, 0));
-      }
+    if (EventSource* events = DisplayEvents()) {
+      displayFd = events->Fd();
+      if (events->MaxSleepMs() >= 0) cap(std::int64_t{events->MaxSleepMs()} * 1000);
+    }
+    const std::uint64_t next = presenter::NextFrameMs();
+    if (next != UINT64_MAX) {
+      const std::int64_t untilFrame = static_cast<std::int64_t>(next) * 1000 - now;
+      cap(std::max<std::int64_t>(untilFrame, 0));
     }
     return terminal::WaitForKeys(wait, displayFd);
+  }
+
+  static EventSource* DisplayEvents() {
+    Display* display = presenter::Active();
+    return display != nullptr ? display->Events() : nullptr;
   }
 
   PauseLoop pause_{*this, PauseClock{MaxDebtUs}};

@@ -12,10 +12,8 @@ namespace {
 
 class NullDisplay final : public platform::Display {
  public:
-  void Show(const std::uint8_t*, const raster::Rect&) override {}
-  void Pump(bool /*eventFdQuiet*/) override {}
+  void Show(const std::uint8_t*, const raster::RowSpans&, const raster::TextLog&) override {}
   int FramesPerSecond() const override { return 60; }
-  int MaxSleepMs() const override { return -1; }
 };
 
 }  // namespace
@@ -70,13 +68,13 @@ void SimMachine::Pause(std::uint16_t milliseconds) {
   }
   nowMs_ = std::max(nowMs_, deadlineMs);
   Deliver(nowMs_);
-  platform::presenter::Service(nowMs_);
+  platform::presenter::PresentIfDue(nowMs_);
 }
 
 void SimMachine::GiveTime() {
   Deliver(nowMs_);
   if (onPoll_) onPoll_(nowMs_);
-  platform::presenter::Service(nowMs_);
+  platform::presenter::PresentIfDue(nowMs_);
 }
 
 bool SimMachine::WaitForKey() {

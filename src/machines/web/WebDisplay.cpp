@@ -5,7 +5,6 @@
 
 #include "core/raster/TextLog.h"
 #include "machines/web/Page.h"
-#include "present/Presenter.h"
 
 namespace platform::web {
 namespace {
@@ -21,26 +20,25 @@ class PageDisplay final : public Display {
     page::ShowScreen();
   }
 
-  void Show(const std::uint8_t* frame, const raster::Rect& changed) override {
+  void Show(const std::uint8_t* frame, const raster::RowSpans& rows, const raster::TextLog& texts) override {
+    const raster::Rect changed = rows.Box();
     for (int y = changed.y0; y <= changed.y1; ++y) {
       const int row = y * raster::Width;
       for (int x = changed.x0; x <= changed.x1; ++x) rgba_[row + x] = colours_[frame[row + x] & 15];
     }
     page::PictureChanged(reinterpret_cast<const std::uint8_t*>(rgba_.data()), changed.x0, changed.y0, changed.x1,
                          changed.y1);
-    ShowTexts(frame);
+    ShowTexts(frame, texts);
   }
 
-  // The page takes its events by itself; nothing waits here.
-  void Pump(bool /*eventFdQuiet*/) override {}
+  // The page takes its events by itself: it has none to look after here.
   int FramesPerSecond() const override { return 60; }
-  int MaxSleepMs() const override { return -1; }
 
  private:
   // The texts standing in the frame, handed to the page when they change.
-  void ShowTexts(const std::uint8_t* frame) {
+  void ShowTexts(const std::uint8_t* frame, const raster::TextLog& texts) {
     std::string lines;
-    for (const raster::TextRun& run : raster::StandingTexts(presenter::Texts(), frame)) {
+    for (const raster::TextRun& run : raster::StandingTexts(texts, frame)) {
       lines += std::to_string(run.x) + ' ' + std::to_string(run.y) + ' ';
       for (const char c : run.text) lines += c > ' ' && c < 0x7F ? c : ' ';
       lines += '\n';

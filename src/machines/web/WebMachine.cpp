@@ -49,13 +49,13 @@ class WebMachine final : public Machine, private PauseLoop::Host {
   void GiveTime() override {
     ++polls;
     const double now = page::NowMs();
-    Service(now);
+    PresentIfDue(now);
     if (now - lastHandOverMs_ >= SliceMs) HandOver(0);
   }
 
   bool WaitForKey() override {
     for (;;) {
-      Service();
+      PresentIfDue();
       if (!keys::Empty() || keys::BreakPending()) return true;
       const std::uint64_t next = presenter::NextFrameMs();
       HandOver(next == UINT64_MAX ? -1 : std::max(0.0, static_cast<double>(next) - page::NowMs()));
@@ -85,7 +85,7 @@ class WebMachine final : public Machine, private PauseLoop::Host {
     // The last picture is shown whole before the page says the run is over.
     while (presenter::Active() && presenter::NextFrameMs() != UINT64_MAX) {
       HandOver(std::max(0.0, static_cast<double>(presenter::NextFrameMs()) - page::NowMs()));
-      Service();
+      PresentIfDue();
     }
     ShowConsole();
     speaker_.Close();
@@ -98,7 +98,7 @@ class WebMachine final : public Machine, private PauseLoop::Host {
   // it between hand-overs.
   std::int64_t WallUs() override { return static_cast<std::int64_t>(page::NowMs() * 1000); }
   std::int64_t FrameDueUs() override { return static_cast<std::int64_t>(presenter::FrameDueMs()) * 1000; }
-  void Look(std::int64_t nowUs) override { Service(static_cast<double>(nowUs) / 1000); }
+  void Look(std::int64_t nowUs) override { PresentIfDue(static_cast<double>(nowUs) / 1000); }
   // Hands over to the browser until its clock reaches `targetUs`; a frame due before
   // then is waited for as the browser's next animation frame. A second of silence lets
   // the page's audio rest; the next tone wakes it.
@@ -110,7 +110,9 @@ class WebMachine final : public Machine, private PauseLoop::Host {
   }
 
   // Presents by the page's clock (the program's may be ahead).
-  void Service(double nowMs = page::NowMs()) { presenter::Service(static_cast<std::uint64_t>(nowMs)); }
+  void PresentIfDue(double nowMs = page::NowMs()) {
+    presenter::PresentIfDue(static_cast<std::uint64_t>(nowMs));
+  }
 
   // Hands the console's changed rows and its cursor to the page: the page shows them
   // when the browser next paints, which is when the program hands control over.
@@ -158,13 +160,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyDown(const char* key, const char* code
   using Kind = platform::input::KeyAction::Kind;
   const platform::input::PageKeyResult result =
       platform::input::TranslatePageKey(key, code, modifiers & 1, modifiers & 2, modifiers & 4);
-  switch (result.action.kind) {
-    case Kind::Code: platform::keys::Push(result.action.value); return 1;
-    case Kind::Scan: platform::keys::PushScan(result.action.value); return 1;
-    case Kind::Break: platform::keys::RecordBreak(); return 1;
-    case Kind::ToggleFullscreen: return 2;
-    case Kind::None: break;
-  }
+  if (platform::keys::Put(result.action)) return 1;
+  if (result.action.kind == Kind::ToggleFullscreen) return 2;
   for (const char c : result.text) platform::keys::Push(static_cast<std::uint8_t>(c));
   return result.text.empty() ? 0 : 1;
 }

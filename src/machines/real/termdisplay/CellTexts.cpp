@@ -5,7 +5,6 @@
 
 #include "core/raster/TextLog.h"
 #include "machines/real/termdisplay/TerminalColors.h"
-#include "present/Presenter.h"
 
 namespace platform::termdisplay {
 namespace {
@@ -31,10 +30,6 @@ void AddGlyphs(const raster::TextRun& text, raster::Rect& area) {
 
 }  // namespace
 
-std::vector<raster::TextRun> StandingTexts(const std::uint8_t* frame) {
-  return raster::StandingTexts(presenter::Texts(), frame);
-}
-
 CellTexts::CellTexts(Colors colors)
     : colors_(colors), picture_(static_cast<std::size_t>(raster::Width) * raster::Height, 0) {}
 
@@ -42,7 +37,8 @@ raster::Rect CellTexts::CellsOf(const PlacedText& text) const {
   return {text.column, text.row, text.column + static_cast<int>(text.text.size()) - 1, text.row};
 }
 
-void CellTexts::Take(const std::uint8_t* frame, raster::Rect& area, bool whole, const Layout& layout) {
+void CellTexts::Take(const std::uint8_t* frame, const raster::TextLog& log, raster::Rect& area, bool whole,
+                     const Layout& layout) {
   gone_.clear();
   if (whole || !(layout == layout_)) {
     layout_ = layout;
@@ -50,7 +46,7 @@ void CellTexts::Take(const std::uint8_t* frame, raster::Rect& area, bool whole, 
     placed_.clear();
     area = raster::Rect::Screen();
   }
-  std::vector<raster::TextRun> texts = StandingTexts(frame);
+  std::vector<raster::TextRun> texts = raster::StandingTexts(log, frame);
   if (texts != texts_) {
     for (const std::vector<raster::TextRun>* list : {&texts_, &texts})
       for (const raster::TextRun& text : *list) AddGlyphs(text, area);
@@ -99,10 +95,11 @@ void CellTexts::Take(const std::uint8_t* frame, raster::Rect& area, bool whole, 
   }
 }
 
-const std::uint8_t* CellTexts::Before(std::string& out, const std::uint8_t* frame, raster::Rect& area, bool whole,
+const std::uint8_t* CellTexts::Before(std::string& out, const std::uint8_t* frame,
+                                      const raster::TextLog& texts, raster::Rect& area, bool whole,
                                       const Layout& layout) {
   if (!Shrunk(layout)) return frame;
-  Take(frame, area, whole, layout);
+  Take(frame, texts, area, whole, layout);
   if (gone_.empty()) return picture_.data();
   out += "\x1b[0;" + ColorCode(colors_, true, TerminalColor(colors_, 0)) + 'm';
   for (const raster::Rect& cells : gone_) {

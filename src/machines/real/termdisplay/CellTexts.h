@@ -18,29 +18,26 @@ namespace platform::termdisplay {
 // The left edge of the `i`th character cell of a text that starts at `x`.
 inline int GlyphX(int x, std::size_t i) { return x + 8 * static_cast<int>(i); }
 
-// The texts of the graphics service that stand in `frame` (640 × 480 palette indices),
-// a character that no longer stands '\0'.
-std::vector<raster::TextRun> StandingTexts(const std::uint8_t* frame);
-
 class CellTexts {
  public:
   explicit CellTexts(Colors colors);
 
   // Before a pixel mode draws the part `area` of `frame` laid out as `layout`: below
-  // 1:1, takes the texts that stand in the frame, grows `area` by where texts came,
+  // 1:1, takes those of `texts` that stand in the frame, grows `area` by where texts came,
   // went or changed (their glyphs, and the pixels under the cells their characters
   // took or take), and appends what blanks the cells whose characters went, to be
   // drawn over by the picture. Returns the picture to draw: the frame without the
   // texts' glyphs, or at 1:1 the frame itself. `whole`: the screen was just cleared.
-  const std::uint8_t* Before(std::string& out, const std::uint8_t* frame, raster::Rect& area, bool whole,
-                             const Layout& layout);
+  const std::uint8_t* Before(std::string& out, const std::uint8_t* frame, const raster::TextLog& texts,
+                             raster::Rect& area, bool whole, const Layout& layout);
 
   // After the picture's pixels `shown` (of the shown picture) are drawn: below 1:1,
   // appends the characters of the texts on any of their cells, each text whole.
   void After(std::string& out, const raster::Rect& shown, const Layout& layout) const;
 
  private:
-  void Take(const std::uint8_t* frame, raster::Rect& area, bool whole, const Layout& layout);
+  void Take(const std::uint8_t* frame, const raster::TextLog& texts, raster::Rect& area, bool whole,
+            const Layout& layout);
   raster::Rect CellsOf(const PlacedText& text) const;
 
   Colors colors_;

@@ -59,13 +59,13 @@ class KittyEncoder final : public Encoder {
  public:
   explicit KittyEncoder(const Choice& choice) : frameEdits_(choice.frameEdits), texts_(choice.colors) {}
 
-  void Draw(std::string& out, const std::uint8_t* frame, const raster::RowSpans& changed, bool whole,
-            const Layout& layout) override {
+  void Draw(std::string& out, const std::uint8_t* frame, const raster::TextLog& texts,
+            const raster::RowSpans& changed, bool whole, const Layout& layout) override {
     // Below 1:1 the texts go as characters, over the picture (drawn under the text);
     // where they came, went or changed, the whole box round them is drawn again.
     raster::RowSpans area = changed;
     raster::Rect box = changed.Box();
-    frame = texts_.Before(out, frame, box, whole, layout);
+    frame = texts_.Before(out, frame, texts, box, whole, layout);
     if (Grew(box, changed.Box())) area.Add(box);
     const raster::Rect shown = Shown(area.Box(), layout);
     if (shown.Empty()) return;

@@ -69,13 +69,13 @@ class SixelEncoder final : public Encoder {
  public:
   explicit SixelEncoder(const Choice& choice) : texts_(choice.colors) {}
 
-  void Draw(std::string& out, const std::uint8_t* frame, const raster::RowSpans& changed, bool whole,
-            const Layout& layout) override {
+  void Draw(std::string& out, const std::uint8_t* frame, const raster::TextLog& texts,
+            const raster::RowSpans& changed, bool whole, const Layout& layout) override {
     // One image of the cells round the whole change: each sixel costs its own header
     // and palette, which the few cells of a thin wedge's rows would not repay. Below
     // 1:1 the texts go as characters, over the picture drawn under them.
     raster::Rect area = changed.Box();
-    frame = texts_.Before(out, frame, area, whole, layout);
+    frame = texts_.Before(out, frame, texts, area, whole, layout);
     const raster::Rect patch = RoundToCells(Shown(area, layout), layout);
     if (patch.Empty()) return;
     const int column0 = patch.x0 / layout.cellWidth, row0 = patch.y0 / layout.cellHeight;

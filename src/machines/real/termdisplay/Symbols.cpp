@@ -12,7 +12,6 @@
 #include "machines/real/termdisplay/CellTexts.h"
 #include "machines/real/termdisplay/Shrink.h"
 #include "machines/real/termdisplay/TerminalColors.h"
-#include "present/Presenter.h"
 
 namespace platform::termdisplay {
 namespace {
@@ -428,8 +427,8 @@ class SymbolsEncoder final : public Encoder {
       : colors_(choice.colors), blocks_(choice.blocks),
         symbolFrame_(static_cast<std::size_t>(raster::Width) * raster::Height, 0) {}
 
-  void Draw(std::string& out, const std::uint8_t* frame, const raster::RowSpans& changed, bool whole,
-            const Layout& layout) override {
+  void Draw(std::string& out, const std::uint8_t* frame, const raster::TextLog& log,
+            const raster::RowSpans& changed, bool whole, const Layout& layout) override {
     if (!grid_ || grid_->Columns() != layout.columns || grid_->Rows() != layout.rows) {
       grid_ = std::make_unique<SymbolGrid>(layout.columns, layout.rows, colors_, blocks_);
       placed_.clear();
@@ -440,7 +439,7 @@ class SymbolsEncoder final : public Encoder {
     // The symbols show the picture without the texts' glyphs, which the texts'
     // characters stand for; where a text comes or goes (or changes) they show it anew.
     area_ = changed;
-    std::vector<raster::TextRun> texts = StandingTexts(frame);
+    std::vector<raster::TextRun> texts = raster::StandingTexts(log, frame);
     if (texts != texts_) {
       for (const std::vector<raster::TextRun>* list : {&texts_, &texts})
         for (const raster::TextRun& text : *list) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "machines/real/termdisplay/Probe.h"
 #include "machines/real/termdisplay/Symbols.h"
@@ -15,7 +16,7 @@ struct Probed {
   Answers answers;
 };
 
-class TerminalDisplay final : public Display {
+class TerminalDisplay final : public Display, private EventSource {
  public:
   TerminalDisplay(const TerminalMode& mode, const Choice& choice, const TerminalSize& size)
       : mode_(mode), choice_(choice), size_(size), encoder_(mode.encoder(choice)) {
@@ -27,15 +28,11 @@ class TerminalDisplay final : public Display {
     terminal::Write(released_ ? std::string("\x1b[?25h") : Below());
   }
 
-  void Show(const std::uint8_t* frame, const raster::Rect& changed) override {
-    raster::RowSpans rows;
-    rows.Add(changed);
-    ShowRows(frame, rows);
-  }
-
-  void ShowRows(const std::uint8_t* frame, const raster::RowSpans& changed) override {
+  void Show(const std::uint8_t* frame, const raster::RowSpans& changed,
+            const raster::TextLog& texts) override {
     if (changed.Empty()) return;
     frame_ = frame;
+    texts_ = &texts;
     const bool whole = !drawn_;
     drawn_ = true;
     if (suspended_) return;
@@ -43,8 +40,10 @@ class TerminalDisplay final : public Display {
     else Draw(changed, false);
   }
 
-  void Pump(bool /*eventFdQuiet*/) override {
-    if (!terminal::TakeResized()) return;
+  // A resize of the terminal: the picture laid out again and drawn whole.
+  EventSource* Events() override { return this; }
+  std::vector<input::KeyAction> Pump(bool /*fdQuiet*/) override {
+    if (!terminal::TakeResized()) return {};
     TerminalSize size = ReadSize(Answers{});
     if (size.cellWidth <= 0 || size.cellHeight <= 0) {
       size.cellWidth = size_.cellWidth;
@@ -53,6 +52,7 @@ class TerminalDisplay final : public Display {
     size_ = size;
     Arrange();
     if (drawn_ && !suspended_) DrawWhole();
+    return {};
   }
 
   int FramesPerSecond() const override { return Current().FramesPerSecond(); }
@@ -105,7 +105,7 @@ class TerminalDisplay final : public Display {
       out += "\x1b[0m\x1b[H\x1b[2J";
       if (!released_) out += "\x1b[?25l";
     }
-    encoder.Draw(out, frame_, area, whole, layout_);
+    encoder.Draw(out, frame_, *texts_, area, whole, layout_);
     if (released_) out += "\x1b" "8";
     out += "\x1b[?2026l";
     terminal::Write(out);
@@ -116,6 +116,7 @@ class TerminalDisplay final : public Display {
   TerminalSize size_;
   Layout layout_;
   const std::uint8_t* frame_ = nullptr;  // the presenter's last frame, kept by it
+  const raster::TextLog* texts_ = nullptr;  // the presenter's texts, kept by it
   std::unique_ptr<Encoder> encoder_;
   std::unique_ptr<Encoder> symbols_;  // made when a pixel mode gives way to symbols
   bool drawn_ = false;

@@ -26,10 +26,11 @@ class Encoder {
   virtual ~Encoder() = default;
 
   // Appends what shows the part `area` of `frame` (the presenter's 640 × 480 palette
-  // indices, `area` the spans of the rows that changed) laid out as `layout`. `whole`:
-  // the screen was just cleared, and all of the picture is drawn afresh.
-  virtual void Draw(std::string& out, const std::uint8_t* frame, const raster::RowSpans& area, bool whole,
-                    const Layout& layout) = 0;
+  // indices, `area` the spans of the rows that changed) laid out as `layout`, with the
+  // `texts` drawn on it (see Display::Show). `whole`: the screen was just cleared, and
+  // all of the picture is drawn afresh.
+  virtual void Draw(std::string& out, const std::uint8_t* frame, const raster::TextLog& texts,
+                    const raster::RowSpans& area, bool whole, const Layout& layout) = 0;
 
   // The most frames a second worth sending.
   virtual int FramesPerSecond() const { return 30; }

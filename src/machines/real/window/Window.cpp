@@ -9,14 +9,14 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/input/KeyPress.h"
 #include "core/raster/Framebuffer.h"
 #include "core/raster/Rgb.h"
-#include "machine/KeyBuffer.h"
 #include "machines/real/sdl/Sdl.h"
-#include "machines/real/window/EventSource.h"
+#include "machines/real/window/ConnectionFd.h"
 #include "machines/real/window/Icon.h"
 #include "machines/real/window/WaylandProbe.h"
 #include "machines/real/window/WindowLayout.h"
@@ -199,19 +199,24 @@ struct VideoHold {
 // rectangles that changed. A renderer would send the whole scaled picture every
 // frame, which on a display without a graphics card (a remote X server, a software
 // GL) costs a good part of a CPU at sixty frames a second.
-class WindowDisplay final : public Display {
+class WindowDisplay final : public Display, private EventSource {
  public:
   // Makes the window. False when it cannot be had.
   bool Create();
 
-  void Show(const std::uint8_t* frame, const raster::Rect& changed) override;
-  void ShowRows(const std::uint8_t* frame, const raster::RowSpans& changed) override;
-  void Pump(bool eventFdQuiet) override;
+  void Show(const std::uint8_t* frame, const raster::RowSpans& changed,
+            const raster::TextLog& texts) override;
   int FramesPerSecond() const override { return framesPerSecond_; }
-  int MaxSleepMs() const override { return eventFd_ >= 0 ? QuietPumpIntervalMs : PumpIntervalMs; }
-  int EventFd() const override { return eventFd_; }
+  EventSource* Events() override { return this; }
 
  private:
+  std::vector<KeyAction> Pump(bool fdQuiet) override;
+  int MaxSleepMs() const override {
+    if (!got_.empty()) return 0;
+    return eventFd_ >= 0 ? QuietPumpIntervalMs : PumpIntervalMs;
+  }
+  int Fd() const override { return eventFd_; }
+
   // Draws the part of the last frame that covers `rows` (frame pixels) into the
   // window's surface and hands it to the system; with `whole`, the bars around it
   // too, and the caller hands over the whole window.
@@ -240,6 +245,7 @@ class WindowDisplay final : public Display {
   bool wasMaximized_ = false;
   // The text input that follows the last key press is dropped (Alt, Ctrl held).
   bool dropText_ = false;
+  std::vector<KeyAction> got_;  // the keys for the next Pump to hand back
 };
 
 bool WindowDisplay::Create() {
@@ -260,7 +266,7 @@ bool WindowDisplay::Create() {
   if (SDL_GetWindowSurface(window_.get()) == nullptr) return false;
   SDL_StartTextInput();
   ReadRefreshRate();
-  eventFd_ = window::EventFd(window_.get());
+  eventFd_ = window::ConnectionFd(window_.get());
   Paint();
   PumpAll();
   return true;
@@ -379,13 +385,7 @@ void WindowDisplay::Draw(const raster::RowSpans& rows, bool whole) {
     SDL_UpdateWindowSurfaceRects(window_.get(), updates_.data(), static_cast<int>(updates_.size()));
 }
 
-void WindowDisplay::Show(const std::uint8_t* frame, const raster::Rect& changed) {
-  raster::RowSpans rows;
-  rows.Add(changed);
-  ShowRows(frame, rows);
-}
-
-void WindowDisplay::ShowRows(const std::uint8_t* frame, const raster::RowSpans& changed) {
+void WindowDisplay::Show(const std::uint8_t* frame, const raster::RowSpans& changed, const raster::TextLog&) {
   frame_ = frame;
   Draw(changed, false);
   // Handing over the picture waits for the window system, which reads whatever
@@ -398,13 +398,14 @@ void WindowDisplay::Paint() {
   SDL_UpdateWindowSurface(window_.get());
 }
 
-void WindowDisplay::Pump(bool eventFdQuiet) {
+std::vector<KeyAction> WindowDisplay::Pump(bool fdQuiet) {
   // Everything that talks to the window system ends in PumpAll, so nothing read from
-  // the connection waits in a queue: when it has nothing new, there is nothing to do.
-  if (eventFd_ >= 0 && (eventFdQuiet || !Readable(eventFd_)) && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_FALSE &&
-      SDL_GetTicks64() - lastFullPumpMs_ < FullPumpIntervalMs)
-    return;
-  PumpAll();
+  // the connection waits in a queue: when it has nothing new, there is nothing to pump.
+  if (eventFd_ < 0 || (!fdQuiet && Readable(eventFd_)) ||
+      SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE ||
+      SDL_GetTicks64() - lastFullPumpMs_ >= FullPumpIntervalMs)
+    PumpAll();
+  return std::exchange(got_, {});
 }
 
 void WindowDisplay::PumpAll() {
@@ -418,10 +419,10 @@ bool WindowDisplay::HandleEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {
-      case SDL_QUIT: keys::RecordBreak(); break;
+      case SDL_QUIT: got_.push_back({KeyAction::Kind::Break}); break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
-          case SDL_WINDOWEVENT_CLOSE: keys::RecordBreak(); break;
+          case SDL_WINDOWEVENT_CLOSE: got_.push_back({KeyAction::Kind::Break}); break;
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESIZED:
@@ -436,7 +437,7 @@ bool WindowDisplay::HandleEvents() {
       case SDL_TEXTINPUT:
         if (!dropText_) {
           for (const char code : input::TextCodes(event.text.text))
-            keys::Push(static_cast<std::uint8_t>(code));
+            got_.push_back({KeyAction::Kind::Code, static_cast<std::uint8_t>(code)});
         }
         break;
       default: break;
@@ -449,9 +450,9 @@ void WindowDisplay::OnKey(const SDL_KeyboardEvent& event) {
   const KeyAction action = input::TranslateKey(Describe(event.keysym));
   dropText_ = action.dropText;
   switch (action.kind) {
-    case KeyAction::Kind::Code: keys::Push(action.value); break;
-    case KeyAction::Kind::Scan: keys::PushScan(action.value); break;
-    case KeyAction::Kind::Break: keys::RecordBreak(); break;
+    case KeyAction::Kind::Code:
+    case KeyAction::Kind::Scan:
+    case KeyAction::Kind::Break: got_.push_back(action); break;
     case KeyAction::Kind::ToggleFullscreen:
       if (event.repeat == 0) ToggleFullscreen();
       break;

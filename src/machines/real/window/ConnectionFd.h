@@ -1,5 +1,5 @@
 #pragma once
-// Where a window's events come from, for a wait that wakes when they arrive.
+// The window system's connection, for a wait that wakes when the window's events arrive.
 
 struct SDL_Window;
 
@@ -7,6 +7,6 @@ namespace platform::window {
 
 // The file descriptor of the window system's connection, readable when events
 // arrive; -1 when the video driver gives none that can be waited on.
-int EventFd(SDL_Window* window);
+int ConnectionFd(SDL_Window* window);
 
 }  // namespace platform::window

@@ -1,13 +1,13 @@
 // Kept apart from the window: the X11 headers that SDL_syswm.h brings in define
 // macros (KeyPress, None, Bool, ...) that clash with ordinary names.
-#include "machines/real/window/EventSource.h"
+#include "machines/real/window/ConnectionFd.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
 
 namespace platform::window {
 
-int EventFd(SDL_Window* window) {
+int ConnectionFd(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
