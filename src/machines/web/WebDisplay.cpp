@@ -1,7 +1,9 @@
 #include "machines/web/WebDisplay.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "core/raster/TextLog.h"
 #include "machines/web/Page.h"
@@ -28,15 +30,24 @@ class PageDisplay final : public Display {
     }
     page::PictureChanged(reinterpret_cast<const std::uint8_t*>(rgba_.data()), changed.x0, changed.y0, changed.x1,
                          changed.y1);
-    ShowTexts(frame, texts);
+    ShowTexts(frame, texts, changed);
   }
 
   // The page takes its events by itself: it has none to look after here.
   int FramesPerSecond() const override { return 60; }
 
  private:
-  // The texts standing in the frame, handed to the page when they change.
-  void ShowTexts(const std::uint8_t* frame, const raster::TextLog& texts) {
+  // The texts standing in the frame, handed to the page when they change. They are
+  // read again only when the log of texts changed or the frame changed in one's cells
+  // (most frames change the sweep only).
+  void ShowTexts(const std::uint8_t* frame, const raster::TextLog& texts, const raster::Rect& changed) {
+    const std::vector<raster::TextRun>& runs = texts.Runs();
+    const auto touched = [&](const raster::TextRun& run) {
+      return run.x <= changed.x1 && changed.x0 < run.x + 8 * static_cast<int>(run.text.size()) && run.y <= changed.y1 &&
+             changed.y0 < run.y + 8;
+    };
+    if (runs == shownRuns_ && std::none_of(runs.begin(), runs.end(), touched)) return;
+    shownRuns_ = runs;
     std::string lines;
     for (const raster::TextRun& run : raster::StandingTexts(texts, frame)) {
       lines += std::to_string(run.x) + ' ' + std::to_string(run.y) + ' ';
@@ -48,6 +59,7 @@ class PageDisplay final : public Display {
     page::SetScreenTexts(lines.c_str());
   }
 
+  std::vector<raster::TextRun> shownRuns_;
   std::string shownTexts_;
   std::array<std::uint32_t, 16> colours_{};
   std::array<std::uint32_t, raster::Width * raster::Height> rgba_{};
