@@ -1,6 +1,7 @@
 #include "machines/real/terminal/Reader.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "machine/KeyBuffer.h"
 #include "machine/Monotonic.h"
@@ -104,13 +105,20 @@ class Reader {
   std::int64_t dueUntilUs_ = 0;
 };
 
-// Made at the first read, after the terminal has started.
+// Made at the first read, after the terminal has started; forgotten by End().
+std::optional<Reader> reader;
+
 Reader& TheReader() {
-  static Reader reader;
-  return reader;
+  if (!reader) reader.emplace();
+  return *reader;
 }
 
 }  // namespace
+
+void End() {
+  reader.reset();
+  Stop();
+}
 
 void ReadKeys(bool inputQuiet) { TheReader().ReadKeys(inputQuiet); }
 

@@ -13,6 +13,11 @@
 
 namespace platform::terminal {
 
+// Ends the terminal's use, all of it: the reader forgets what it held (a sequence cut
+// off, a reply still due, whether Enter is "\r" or "\n"), and Stop() undoes Start().
+// A fresh run in the same process (a test) calls it, then Start() again.
+void End();
+
 // Called by the real machine whenever the program gives the platform time: reads what
 // the terminal has sent, without waiting, except that a lone Esc waits 30 ms for the
 // rest of its sequence before it counts as the Esc key. One read at a time (so that

@@ -17,6 +17,7 @@
 namespace platform::terminal {
 namespace {
 
+bool started = false;
 bool inputIsTerminal = false;
 bool outputIsTerminal = false;
 bool inputEnded = false;
@@ -40,6 +41,18 @@ volatile std::sig_atomic_t resized = 0;
 sigset_t handledSignals;
 sigset_t sleepMask;
 
+// What Start() found, for Stop() to put back: the mask, and the disposition of every
+// signal it set.
+sigset_t inheritedMask;
+struct sigaction previousActions[NSIG];
+bool actionChanged[NSIG];
+
+void SaveAction(int signal) {
+  if (actionChanged[signal]) return;
+  sigaction(signal, nullptr, &previousActions[signal]);
+  actionChanged[signal] = true;
+}
+
 // What a signal that ends the program leaves behind: exit 128 + its number.
 void OnEnding(int signal) {
   if (endingSignal == 0) endingSignal = signal;
@@ -62,11 +75,13 @@ void OnFault(int signal, siginfo_t* info, void*) {
 }
 
 void OnLibraryExit() {
+  if (!started) return;  // registered once, by a Start() since undone: exit() goes on
   Restore();
   std::_Exit(1);
 }
 
 void Handle(int signal, void (*handler)(int)) {
+  SaveAction(signal);
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
@@ -86,6 +101,7 @@ bool InheritedIgnored(int signal) {
 }
 
 void HandleFault(int signal) {
+  SaveAction(signal);
   struct sigaction action {};
   action.sa_sigaction = OnFault;
   sigemptyset(&action.sa_mask);
@@ -101,6 +117,7 @@ constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS
 
 void HandleSignals() {
   sigemptyset(&handledSignals);
+  SaveAction(SIGPIPE);
   ::signal(SIGPIPE, SIG_IGN);
   Take(SIGINT, OnInterrupt);
   Take(SIGTSTP, OnSuspend);
@@ -114,11 +131,10 @@ void HandleSignals() {
   }
   // Never blocked: a fault while blocked would kill the program outright.
   for (int signal : FaultSignals) HandleFault(signal);
-  sigset_t inherited;
-  sigprocmask(SIG_BLOCK, &handledSignals, &inherited);
+  sigprocmask(SIG_BLOCK, &handledSignals, &inheritedMask);
   // Sleeps let in the signals handled here, even those the program was started with
   // blocked, and keep the rest as they were.
-  sleepMask = inherited;
+  sleepMask = inheritedMask;
   for (int signal = 1; signal < NSIG; ++signal) {
     if (sigismember(&handledSignals, signal) == 1) sigdelset(&sleepMask, signal);
   }
@@ -184,6 +200,7 @@ void WaitForOutput() {
 }  // namespace
 
 void Start() {
+  started = true;
   HoldStandardSlots();
   inputIsTerminal = isatty(STDIN_FILENO) == 1;
   outputIsTerminal = isatty(STDOUT_FILENO) == 1;
@@ -196,7 +213,8 @@ void Start() {
   // that gives up (Xlib when the display went away, after saying so). The terminal is
   // put right, and the process ends there: the destructors that exit() would run next
   // talk to the dead display and would hang.
-  std::atexit(OnLibraryExit);
+  static const bool registered = std::atexit(OnLibraryExit) == 0;
+  static_cast<void>(registered);
   // Before any thread starts: threads inherit the mask, so only the program's own
   // sleeps take the signals.
   HandleSignals();
@@ -217,6 +235,34 @@ void Restore() {
     static const char showCursor[] = "\x1b[?25h";
     WriteOnce(showCursor, sizeof showCursor - 1);
   }
+}
+
+void Stop() {
+  if (!started) return;
+  Restore();
+  if (outputFd != STDOUT_FILENO) close(outputFd);
+  // Signals that came and were not let in yet are taken here, unhandled, so that none
+  // reaches the dispositions put back below (an ending one would end the process).
+  const timespec now{};
+  while (sigtimedwait(&handledSignals, nullptr, &now) > 0) {
+  }
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (actionChanged[signal]) sigaction(signal, &previousActions[signal], nullptr);
+    actionChanged[signal] = false;
+  }
+  sigprocmask(SIG_SETMASK, &inheritedMask, nullptr);
+  sigemptyset(&handledSignals);
+  started = false;
+  inputIsTerminal = false;
+  outputIsTerminal = false;
+  inputEnded = false;
+  modesSaved = false;
+  outputFd = STDOUT_FILENO;
+  outputNonBlocking = false;
+  outputCut = 0;
+  endingSignal = 0;
+  suspendRequested = 0;
+  resized = 0;
 }
 
 void Resume() {

@@ -19,6 +19,13 @@ namespace platform::terminal {
 // between a look at the flags and a sleep wakes that sleep.
 void Start();
 
+// Undoes Start(): the modes put back (as Restore does), the output opened apart
+// closed, the signals that came meanwhile dropped, the signals' dispositions and the
+// mask put back as Start() found them, every flag cleared. Start() may then begin
+// afresh (a test does, in the same process). Does nothing when not started. The
+// reader's state is not touched here: End() (Reader.h) does both.
+void Stop();
+
 // Puts the terminal's modes back as they were and shows the cursor. Safe to call
 // more than once, and from a signal handler.
 void Restore();
