@@ -331,7 +331,7 @@ const tests = {
     const kept = [['x'], ['Backspace'], ['1'], ['Escape'], ['ArrowUp'], ['F1'], ['Alt', 'x'], ['Alt', 'F1']];
     const left = [['Tab'], ['Shift', 'Tab'], ['Control', 'r'], ['Control', 'l'], ['Control', 'f'], ['Control', 'v'],
                   ['Control', 't'], ['Alt', 'ArrowLeft'], ['Alt', 'ArrowRight'], ['Alt', 'd'], ['F5'], ['F11'], ['F12']];
-    const cancelled = async () => {
+    const cancelled = async (screen) => {
       // After the page's own handler: what it cancelled; the browser then acts on none.
       await page.evaluate(() => {
         window.keyLog = [];
@@ -342,7 +342,7 @@ const tests = {
       });
       const result = [];
       for (const keys of [...kept, ...left]) {
-        await page.focus('#keys');
+        await page.focus(screen);
         const before = await page.evaluate(() => window.keyLog.length);
         for (const k of keys) await page.keyboard.down(k);
         for (const k of [...keys].reverse()) await page.keyboard.up(k);
@@ -352,11 +352,20 @@ const tests = {
     };
     const expected = [...kept.map(() => true), ...left.map(() => false)];
     const name = (i) => [...kept, ...left][i].join('+');
-    const atPrompt = await cancelled();
+    const atPrompt = await cancelled('#keys');
     for (let i = 0; i < expected.length; ++i)
       check(atPrompt[i] === expected[i], `at the prompt ${name(i)} is ${atPrompt[i] ? '' : 'not '}cancelled`);
     await startScope(page, '0');
-    const onScope = await cancelled();
+    // Without a touch screen the radar screen's keys go to the monitor itself (no
+    // editable element with the focus), and Tab still leaves it for the buttons.
+    check(await page.evaluate(() => document.activeElement.id === 'monitor'), 'on the scope the monitor has not the focus');
+    await page.keyboard.press('Tab');
+    check(await page.evaluate(() => document.activeElement.id === 'stop'), 'on the scope Tab did not move the focus to Stop');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    check(await page.evaluate(() => document.activeElement.id === 'monitor'), 'on the scope Shift+Tab did not come back to the monitor');
+    const onScope = await cancelled('#monitor');
     for (let i = 0; i < expected.length; ++i)
       check(onScope[i] === expected[i], `on the scope ${name(i)} is ${onScope[i] ? '' : 'not '}cancelled`);
     check(await page.evaluate(() => window.radarscope.exitCode === null), 'a key ended the run');
@@ -372,6 +381,14 @@ const tests = {
     await waitForRow(page, 2, /^1 {79}$/);
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => window.radarscope.audioLog.some((e) => e.hertz === 1500), { timeout: 5000 });
+  },
+
+  async 'on the scope a paste of q quits'(page) {
+    // The keys go to the monitor there; the paste still reaches the program.
+    await startScope(page, '0');
+    check(await page.evaluate(() => navigator.clipboard.writeText('q').then(() => true)), 'no clipboard');
+    await pressWith(page, 'Control', 'v');
+    await expectEnd(page, 0);
   },
 
   async 'Stop ends a run in a minute-long pause at once'(page) {

@@ -240,6 +240,8 @@
 
   page.showScreen = function () {
     hideCursor();
+    screenShown = true;
+    if (document.activeElement === keysElement) focusScreen();
     consoleElement.hidden = true;
     canvas.hidden = false;
     context.fillStyle = '#000';
@@ -474,7 +476,26 @@
   });
 
   // The keys, through the program's table of PC key codes. The program has them while
-  // the screen (its hidden editable element) has the focus.
+  // the screen has the focus: its hidden editable element, or on the radar screen of a
+  // computer without a touch screen the monitor itself. While an editable element has
+  // the focus, Chromium works out its caret and selection at every frame (six style and
+  // layout updates a frame); the radar screen, whose keys are single presses, spares it
+  // that where no on-screen keyboard needs the element.
+  const touchScreen = navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
+  let screenShown = false;
+  function focusScreen() {
+    if (screenShown && !touchScreen) {
+      // Tab and Shift+Tab come back to the monitor, not to the element.
+      monitor.tabIndex = 0;
+      keysElement.tabIndex = -1;
+      monitor.focus({ preventScroll: true });
+      // The element's caret would stay behind as the page's selection.
+      const selection = window.getSelection();
+      if (selection) selection.removeAllRanges();
+    } else {
+      keysElement.focus({ preventScroll: true });
+    }
+  }
   const encoder = new TextEncoder();
   let running = false;
 
@@ -524,17 +545,22 @@
   // The program has these too, but they keep their meaning in the browser.
   const SharedKeys = ['F5', 'F11', 'F12'];
 
-  keysElement.addEventListener('keydown', (event) => {
+  monitor.addEventListener('keydown', (event) => {
     startAudio();
     // A soft keyboard's keys come as input events.
     if (!running || event.isComposing || event.key === 'Unidentified' || event.keyCode === 229) return;
+    // A paste on the monitor goes to the editable element (a browser may paste only
+    // into one), which then hands the focus back.
+    if (event.target === monitor && (event.ctrlKey || event.metaKey) && event.code === 'KeyV') {
+      keysElement.focus({ preventScroll: true });
+    }
     if (browserKey(event)) return;
     const result = passKey(event.key, event.code, event.shiftKey, event.ctrlKey, event.altKey);
     if (result === 2) toggleFullscreen();
     if (result !== 0 && !SharedKeys.includes(event.key)) event.preventDefault();
   });
   // Alt on its own would take the focus to the browser's menu.
-  keysElement.addEventListener('keyup', (event) => {
+  monitor.addEventListener('keyup', (event) => {
     if (running && event.key === 'Alt') event.preventDefault();
   });
 
@@ -560,12 +586,14 @@
     startAudio();
     if (event.isComposing) return;
     takeTyped();
+    focusScreen();
   });
   keysElement.addEventListener('compositionend', takeTyped);
-  keysElement.addEventListener('paste', (event) => {
+  monitor.addEventListener('paste', (event) => {
     event.preventDefault();
     startAudio();
     typeText(event.clipboardData ? event.clipboardData.getData('text/plain') : '');
+    focusScreen();
   });
   resetKeys();
 
@@ -573,12 +601,12 @@
   // keyboard).
   monitor.addEventListener('click', () => {
     startAudio();
-    keysElement.focus({ preventScroll: true });
+    focusScreen();
   });
-  keysElement.focus({ preventScroll: true });
+  focusScreen();
 
   // On a touch screen, buttons for the keys the radar screen takes.
-  if (navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches) {
+  if (touchScreen) {
     for (const button of document.querySelectorAll('#controls .touch')) button.hidden = false;
     document.getElementById('hint').textContent =
       'Tap the screen to type. On the scope q quits; Ctrl-Break ends the run as Ctrl+C does; Stop ends it at once.';
