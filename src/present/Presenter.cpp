@@ -13,7 +13,6 @@ raster::TextLog texts;
 std::array<std::uint8_t, raster::Width * raster::Height> shown{};
 std::unique_ptr<Display> display;
 std::uint64_t nextFrameMs = 0;
-int frameRemainder = 0;  // what 1000 / fps left over, owed to the frames to come (in 1 / fps ms)
 bool firstFrame = true;
 
 // The flashes. `candidate` is the last primitive drawn, when it drew in a colour and
@@ -91,17 +90,8 @@ void Present(std::uint64_t nowMs) {
   framebuffer.ForgetChanges();
   firstFrame = false;
   if (!changed.Empty()) display->Show(shown.data(), changed, texts);
-  // The next frame 1000 / fps ms on, one ms later now and then for the rest of the
-  // division, so that frames come at the display's rate and no faster (at 60 a
-  // second: 16, 17, 17 ms apart).
   const int fps = display->FramesPerSecond() > 0 ? display->FramesPerSecond() : 60;
-  std::uint64_t period = static_cast<std::uint64_t>(1000 / fps);
-  frameRemainder += 1000 % fps;
-  if (frameRemainder >= fps) {
-    frameRemainder -= fps;
-    ++period;
-  }
-  nextFrameMs = nowMs + period;
+  nextFrameMs = nowMs + static_cast<std::uint64_t>(1000 / fps);
 }
 
 }  // namespace
@@ -126,7 +116,6 @@ void Attach(std::unique_ptr<Display> newDisplay) {
   firstFrame = true;
   ForgetFlashes();
   nextFrameMs = 0;
-  frameRemainder = 0;
 }
 
 Display* Active() { return display.get(); }
@@ -152,7 +141,6 @@ void Reset() {
   firstFrame = true;
   ForgetFlashes();
   nextFrameMs = 0;
-  frameRemainder = 0;
 }
 
 }  // namespace platform::presenter
