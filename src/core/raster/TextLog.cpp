@@ -62,6 +62,23 @@ void EraseGlyph(std::uint8_t* pixels, int x, int y, char c) {
   }
 }
 
+Rect GlyphBox(const TextRun& text) {
+  const int right = text.x + static_cast<int>(Cell) * static_cast<int>(text.text.size()) - 1;
+  if (text.text.empty() || right < 0 || text.x >= Width || text.y + 7 < 0 || text.y >= Height) return {};
+  Rect box;
+  box.Add(std::max(text.x, 0), std::max(text.y, 0));
+  box.Add(std::min(right, Width - 1), std::min(text.y + 7, Height - 1));
+  return box;
+}
+
+void EraseTexts(std::uint8_t* pixels, const std::vector<TextRun>& texts, int y0, int y1) {
+  for (const TextRun& text : texts) {
+    if (text.y + 7 < y0 || text.y > y1) continue;
+    for (std::size_t i = 0; i < text.text.size(); ++i)
+      if (text.text[i] != '\0') EraseGlyph(pixels, text.x + static_cast<int>(Cell) * static_cast<int>(i), text.y, text.text[i]);
+  }
+}
+
 std::vector<TextRun> StandingTexts(const TextLog& log, const std::uint8_t* pixels) {
   std::vector<TextRun> standing;
   for (const TextRun& run : log.Runs()) {

@@ -52,6 +52,13 @@ bool GlyphStands(const std::uint8_t* pixels, int x, int y, char c, std::uint8_t 
 // screen.
 void EraseGlyph(std::uint8_t* pixels, int x, int y, char c);
 
+// The 8 × 8 cells of `text`'s glyphs, as much of them as is on the screen.
+Rect GlyphBox(const TextRun& text);
+
+// Erases the glyphs of `texts` that still stand (those not '\0') from `pixels`, for
+// the texts that reach into rows y0 to y1.
+void EraseTexts(std::uint8_t* pixels, const std::vector<TextRun>& texts, int y0, int y1);
+
 // The texts of `log` that still stand in `pixels`, oldest first: each character that
 // no longer stands is '\0', and a text with no printable character standing is left out.
 std::vector<TextRun> StandingTexts(const TextLog& log, const std::uint8_t* pixels);

@@ -43,8 +43,8 @@ class PageDisplay final : public Display {
   void ShowTexts(const std::uint8_t* frame, const raster::TextLog& texts, const raster::Rect& changed) {
     const std::vector<raster::TextRun>& runs = texts.Runs();
     const auto touched = [&](const raster::TextRun& run) {
-      return run.x <= changed.x1 && changed.x0 < run.x + 8 * static_cast<int>(run.text.size()) && run.y <= changed.y1 &&
-             changed.y0 < run.y + 8;
+      const raster::Rect box = raster::GlyphBox(run);
+      return !box.Empty() && box.x0 <= changed.x1 && changed.x0 <= box.x1 && box.y0 <= changed.y1 && changed.y0 <= box.y1;
     };
     if (runs == shownRuns_ && std::none_of(runs.begin(), runs.end(), touched)) return;
     shownRuns_ = runs;

@@ -23,9 +23,10 @@ bool Meet(const raster::Rect& a, const raster::Rect& b) {
 
 // Grows `area` by the 8 × 8 cells of `text`'s glyphs.
 void AddGlyphs(const raster::TextRun& text, raster::Rect& area) {
-  area.Add(std::max(text.x, 0), std::clamp(text.y, 0, raster::Height - 1));
-  area.Add(std::clamp(GlyphX(text.x, text.text.size()) - 1, 0, raster::Width - 1),
-           std::clamp(text.y + 7, 0, raster::Height - 1));
+  const raster::Rect box = raster::GlyphBox(text);
+  if (box.Empty()) return;
+  area.Add(box.x0, box.y0);
+  area.Add(box.x1, box.y1);
 }
 
 }  // namespace
@@ -88,11 +89,7 @@ void CellTexts::Take(const std::uint8_t* frame, const raster::TextLog& log, rast
     const std::size_t at = static_cast<std::size_t>(y) * raster::Width;
     std::memcpy(picture_.data() + at, frame + at, raster::Width);
   }
-  for (const raster::TextRun& text : texts_) {
-    if (text.y + 7 < area.y0 || text.y > area.y1) continue;
-    for (std::size_t i = 0; i < text.text.size(); ++i)
-      if (text.text[i] != '\0') raster::EraseGlyph(picture_.data(), GlyphX(text.x, i), text.y, text.text[i]);
-  }
+  raster::EraseTexts(picture_.data(), texts_, area.y0, area.y1);
 }
 
 const std::uint8_t* CellTexts::Before(std::string& out, const std::uint8_t* frame,

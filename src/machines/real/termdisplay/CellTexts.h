@@ -15,9 +15,6 @@
 
 namespace platform::termdisplay {
 
-// The left edge of the `i`th character cell of a text that starts at `x`.
-inline int GlyphX(int x, std::size_t i) { return x + 8 * static_cast<int>(i); }
-
 class CellTexts {
  public:
   explicit CellTexts(Colors colors);

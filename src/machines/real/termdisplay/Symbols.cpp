@@ -443,11 +443,8 @@ class SymbolsEncoder final : public Encoder {
     if (texts != texts_) {
       for (const std::vector<raster::TextRun>* list : {&texts_, &texts})
         for (const raster::TextRun& text : *list) {
-          raster::Rect box;
-          box.Add(std::max(text.x, 0), std::clamp(text.y, 0, raster::Height - 1));
-          box.Add(std::clamp(GlyphX(text.x, text.text.size()) - 1, 0, raster::Width - 1),
-                  std::clamp(text.y + 7, 0, raster::Height - 1));
-          area_.Add(box);
+          const raster::Rect box = raster::GlyphBox(text);
+          if (!box.Empty()) area_.Add(box);
         }
       texts_ = std::move(texts);
     }
@@ -460,11 +457,7 @@ class SymbolsEncoder final : public Encoder {
       std::memcpy(symbolFrame_.data() + at, frame + at, static_cast<std::size_t>(area_.Right(y) - area_.Left(y) + 1));
     }
     // Only the rows copied afresh hold glyphs still to erase.
-    for (const raster::TextRun& text : texts_) {
-      if (text.y + 7 < area.y0 || text.y > area.y1) continue;
-      for (std::size_t i = 0; i < text.text.size(); ++i)
-        if (text.text[i] != '\0') raster::EraseGlyph(symbolFrame_.data(), GlyphX(text.x, i), text.y, text.text[i]);
-    }
+    raster::EraseTexts(symbolFrame_.data(), texts_, area.y0, area.y1);
     cells_.clear();
     grid_->Update(symbolFrame_.data(), area_, cells_);
     std::vector<PlacedText> placed = PlaceTexts(texts_, layout.columns, layout.rows);
