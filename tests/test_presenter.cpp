@@ -314,3 +314,49 @@ TEST(PresentedSweep, ChristmasEveAtPaceZeroHasNoGhosts) {
 }
 
 }  // namespace
+
+// When frames are due. A display whose frames keep to the clock gets its rate on
+// average, whatever ms the presenter is called at, and a frame that came a whole
+// period late starts the count again; the others get a frame at most every whole
+// millisecond period after the one before.
+class PacedDisplay final : public platform::Display {
+ public:
+  explicit PacedDisplay(bool onTheClock) : onTheClock_(onTheClock) {}
+  void Show(const std::uint8_t*, const raster::RowSpans&, const raster::TextLog&) override {}
+  int FramesPerSecond() const override { return 60; }
+  bool FramesOnTheClock() const override { return onTheClock_; }
+
+ private:
+  bool onTheClock_;
+};
+
+TEST(Presenter, FramesAreDueAtTheDisplaysRate) {
+  struct Case {
+    bool onTheClock;
+    std::uint64_t lateAtMs;  // where the presenter is not called for 40 ms
+    std::vector<std::uint64_t> firstFrames;
+    int framesInASecond;
+  };
+  const Case cases[] = {
+      {true, 0, {0, 16, 33, 50, 66, 83, 100}, 60},
+      {false, 0, {0, 16, 32, 48, 64, 80, 96}, 63},
+      {true, 50, {0, 16, 33, 50, 90, 106, 123}, 59},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.onTheClock ? "on the clock" : "whole-ms periods");
+    platform::presenter::Reset();
+    platform::presenter::Attach(std::make_unique<PacedDisplay>(c.onTheClock));
+    std::vector<std::uint64_t> frames;
+    for (std::uint64_t ms = 0; ms < 1000; ++ms) {
+      if (c.lateAtMs > 0 && ms > c.lateAtMs && ms < c.lateAtMs + 40) continue;
+      // Something new to show at every ms.
+      platform::presenter::Framebuffer().Set(static_cast<int>(ms % 640), 0, static_cast<std::uint8_t>(ms % 15 + 1));
+      if (platform::presenter::NextFrameMs() > ms) continue;
+      platform::presenter::PresentIfDue(ms);
+      frames.push_back(ms);
+    }
+    EXPECT_EQ(std::vector<std::uint64_t>(frames.begin(), frames.begin() + 7), c.firstFrames);
+    EXPECT_EQ(static_cast<int>(frames.size()), c.framesInASecond);
+    platform::presenter::Reset();
+  }
+}

@@ -13,6 +13,10 @@ raster::TextLog texts;
 std::array<std::uint8_t, raster::Width * raster::Height> shown{};
 std::unique_ptr<Display> display;
 std::uint64_t nextFrameMs = 0;
+// For a display whose frames keep to the clock: frame `framesSinceOrigin` is due
+// `framesSinceOrigin` periods after `originMs`.
+std::uint64_t originMs = 0;
+std::uint64_t framesSinceOrigin = 0;
 bool firstFrame = true;
 
 // The flashes. `candidate` is the last primitive drawn, when it drew in a colour and
@@ -90,8 +94,18 @@ void Present(std::uint64_t nowMs) {
   framebuffer.ForgetChanges();
   firstFrame = false;
   if (!changed.Empty()) display->Show(shown.data(), changed, texts);
-  const int fps = display->FramesPerSecond() > 0 ? display->FramesPerSecond() : 60;
-  nextFrameMs = nowMs + static_cast<std::uint64_t>(1000 / fps);
+  const auto fps = static_cast<std::uint64_t>(display->FramesPerSecond() > 0 ? display->FramesPerSecond() : 60);
+  if (!display->FramesOnTheClock()) {
+    nextFrameMs = nowMs + 1000 / fps;
+    return;
+  }
+  // A frame later than the one after it starts the count again.
+  auto due = [fps](std::uint64_t frames) { return originMs + frames * 1000 / fps; };
+  if (framesSinceOrigin == 0 || nowMs >= due(framesSinceOrigin + 1)) {
+    originMs = nowMs;
+    framesSinceOrigin = 0;
+  }
+  nextFrameMs = due(++framesSinceOrigin);
 }
 
 }  // namespace
@@ -116,6 +130,7 @@ void Attach(std::unique_ptr<Display> newDisplay) {
   firstFrame = true;
   ForgetFlashes();
   nextFrameMs = 0;
+  framesSinceOrigin = 0;
 }
 
 Display* Active() { return display.get(); }
@@ -141,6 +156,7 @@ void Reset() {
   firstFrame = true;
   ForgetFlashes();
   nextFrameMs = 0;
+  framesSinceOrigin = 0;
 }
 
 }  // namespace platform::presenter

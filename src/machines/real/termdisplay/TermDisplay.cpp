@@ -56,6 +56,7 @@ class TerminalDisplay final : public Display, private EventSource {
   }
 
   int FramesPerSecond() const override { return Current().FramesPerSecond(); }
+  bool FramesOnTheClock() const override { return true; }
   int MaxSleepMs() const override { return -1; }
 
   void ReleaseConsole() override {

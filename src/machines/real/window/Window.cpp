@@ -207,6 +207,7 @@ class WindowDisplay final : public Display, private EventSource {
   void Show(const std::uint8_t* frame, const raster::RowSpans& changed,
             const raster::TextLog& texts) override;
   int FramesPerSecond() const override { return framesPerSecond_; }
+  bool FramesOnTheClock() const override { return true; }
   EventSource* Events() override { return this; }
 
  private:
