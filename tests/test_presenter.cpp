@@ -360,3 +360,83 @@ TEST(Presenter, FramesAreDueAtTheDisplaysRate) {
     platform::presenter::Reset();
   }
 }
+
+// Frames of random bars, some of them flashes (drawn, then drawn again in black), at
+// random places: each frame is the framebuffer with the newest flashes glowing where
+// it is black, and the changed spans handed over begin and end at a changed pixel and
+// hold every one.
+class SpanDisplay final : public platform::Display {
+ public:
+  void Show(const std::uint8_t* frame, const raster::RowSpans& changed, const raster::TextLog&) override {
+    frame_ = frame;
+    changed_ = changed;
+    ++shown_;
+  }
+  int FramesPerSecond() const override { return 60; }
+  const std::uint8_t* frame_ = nullptr;
+  raster::RowSpans changed_;
+  int shown_ = 0;
+};
+
+TEST(Presenter, ComposesRandomFramesExactly) {
+  platform::presenter::Reset();
+  auto owned = std::make_unique<SpanDisplay>();
+  SpanDisplay& display = *owned;
+  platform::presenter::Attach(std::move(owned));
+  raster::Framebuffer& fb = platform::presenter::Framebuffer();
+  std::vector<std::uint8_t> before(raster::Width * raster::Height, 0);
+  std::uint32_t seed = 12345;
+  auto random = [&seed](int n) {
+    seed = seed * 1103515245U + 12345U;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  platform::presenter::PresentIfDue(0);
+  std::copy(display.frame_, display.frame_ + before.size(), before.begin());
+  for (int frame = 1; frame <= 60; ++frame) {
+    std::vector<raster::Shape> flashes;
+    for (int k = random(14); k > 0; --k) {
+      raster::Shape bar{raster::Shape::Kind::Bar};
+      bar.x = random(600);
+      bar.y = random(440) + 20;
+      bar.x2 = bar.x + random(40);
+      bar.y2 = bar.y + random(4);
+      bar.fill = static_cast<std::uint8_t>(random(3) == 0 ? 0 : random(15) + 1);
+      platform::presenter::Drawing(bar);
+      raster::Draw(fb, bar);
+      if (bar.fill != 0 && random(2) == 0) {
+        raster::Shape black = bar;
+        black.fill = 0;
+        platform::presenter::Drawing(black);
+        raster::Draw(fb, black);
+        flashes.push_back(bar);
+      }
+    }
+    raster::Framebuffer glow;
+    const std::size_t from = flashes.size() > platform::presenter::MaxFlashes ? flashes.size() - platform::presenter::MaxFlashes : 0;
+    for (std::size_t i = from; i < flashes.size(); ++i) raster::Draw(glow, flashes[i]);
+    const int shownBefore = display.shown_;
+    platform::presenter::PresentIfDue(static_cast<std::uint64_t>(frame) * 100);
+    bool differs = false;
+    for (int y = 0; y < raster::Height; ++y) {
+      const int left = display.changed_.Left(y), right = display.changed_.Right(y);
+      for (int x = 0; x < raster::Width; ++x) {
+        const std::size_t i = raster::Framebuffer::Index(x, y);
+        const std::uint8_t want = fb.At(x, y) != 0 ? fb.At(x, y) : glow.At(x, y);
+        ASSERT_EQ(platform::presenter::LastFrame()[i], want) << "frame " << frame << " at " << x << "," << y;
+        if (want == before[i]) continue;
+        differs = true;
+        ASSERT_TRUE(display.shown_ > shownBefore && x >= left && x <= right) << "frame " << frame << " at " << x << "," << y;
+      }
+      if (display.shown_ > shownBefore && left <= right) {
+        const std::size_t row = static_cast<std::size_t>(y) * raster::Width;
+        EXPECT_NE(platform::presenter::LastFrame()[row + left], before[row + left]) << "frame " << frame << " row " << y;
+        EXPECT_NE(platform::presenter::LastFrame()[row + right], before[row + right]) << "frame " << frame << " row " << y;
+      }
+    }
+    if (!differs) {
+      EXPECT_EQ(display.shown_, shownBefore);
+    }
+    std::copy(platform::presenter::LastFrame(), platform::presenter::LastFrame() + before.size(), before.begin());
+  }
+  platform::presenter::Reset();
+}
