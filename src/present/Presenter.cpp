@@ -1,6 +1,8 @@
 #include "present/Presenter.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <limits>
 
 #include "core/raster/Draw.h"
@@ -43,6 +45,61 @@ bool FramePending() {
   return firstFrame || !framebuffer.Dirty().Empty() || flashCount > 0 || !glowShown.Empty();
 }
 
+// Composing a row: the framebuffer's pixel where it is not black, else the glow's;
+// eight pixels at a time, a row's bytes read as words (the lowest address lowest).
+static_assert(std::endian::native == std::endian::little);
+using Word = std::uint64_t;
+constexpr int WordPixels = sizeof(Word);
+
+Word Load(const std::uint8_t* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// 0xff in each byte of `p` that is not zero, 0 in the others.
+Word NonZeroBytes(Word p) {
+  constexpr Word Low7 = 0x7f7f7f7f7f7f7f7fULL;
+  const Word high = (((p & Low7) + Low7) | p) & ~Low7;
+  return (high >> 7) * 0xff;
+}
+
+Word Composed(Word p, Word g) { return p | (g & ~NonZeroBytes(p)); }
+std::uint8_t Composed(std::uint8_t p, std::uint8_t g) { return p != 0 ? p : g; }
+
+// The first x in [from, to] where the composed pixel differs from the shown one, or
+// to + 1 where none does.
+int FirstChange(const std::uint8_t* p, const std::uint8_t* g, const std::uint8_t* s, int from, int to) {
+  int x = from;
+  for (; x + WordPixels - 1 <= to; x += WordPixels) {
+    const Word differs = Composed(Load(p + x), Load(g + x)) ^ Load(s + x);
+    if (differs != 0) return x + std::countr_zero(differs) / 8;
+  }
+  while (x <= to && Composed(p[x], g[x]) == s[x]) ++x;
+  return x;
+}
+
+// The last x in [from, to] where the composed pixel differs, given that it does at `from`.
+int LastChange(const std::uint8_t* p, const std::uint8_t* g, const std::uint8_t* s, int from, int to) {
+  int x = to;
+  for (; x - WordPixels + 1 >= from; x -= WordPixels) {
+    const int at = x - WordPixels + 1;
+    const Word differs = Composed(Load(p + at), Load(g + at)) ^ Load(s + at);
+    if (differs != 0) return x - std::countl_zero(differs) / 8;
+  }
+  while (Composed(p[x], g[x]) == s[x]) --x;
+  return x;
+}
+
+void Compose(const std::uint8_t* p, const std::uint8_t* g, std::uint8_t* s, int from, int to) {
+  int x = from;
+  for (; x + WordPixels - 1 <= to; x += WordPixels) {
+    const Word word = Composed(Load(p + x), Load(g + x));
+    std::memcpy(s + x, &word, sizeof word);
+  }
+  for (; x <= to; ++x) s[x] = Composed(p[x], g[x]);
+}
+
 // Draws the frame's flashes into the glow layer, oldest first, and returns where.
 const raster::RowSpans& DrawFlashes() {
   glowLayer.ForgetChanges();
@@ -71,16 +128,13 @@ void Present(std::uint64_t nowMs) {
     const std::uint8_t* p = pixels + row;
     const std::uint8_t* g = glowing + row;
     std::uint8_t* s = shown.data() + row;
-    auto value = [p, g](int x) { return p[x] != 0 ? p[x] : g[x]; };
     // The first and the last pixel of the row's span that changed, then everything
-    // between them in one plain pass.
+    // between them.
     const int left = area.Left(y), right = area.Right(y);
-    int first = left;
-    while (first <= right && s[first] == value(first)) ++first;
+    const int first = FirstChange(p, g, s, left, right);
     if (first > right) continue;
-    int last = right;
-    while (s[last] == value(last)) --last;
-    for (int x = first; x <= last; ++x) s[x] = value(x);
+    const int last = LastChange(p, g, s, first, right);
+    Compose(p, g, s, first, last);
     changed.Add(first, last, y);
   }
   glowShown = glow;
