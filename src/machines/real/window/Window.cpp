@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -297,9 +298,11 @@ void WindowDisplay::Draw(const raster::RowSpans& rows, bool whole) {
   if (surface == nullptr) return;
   const Box box = PictureBox(surface->w, surface->h);
   std::array<Uint32, 16> colours{};
+  std::array<std::uint64_t, 16> pairs{};  // each colour twice, for two words side by side
   for (std::size_t i = 0; i < colours.size(); ++i) {
     const raster::Rgb rgb = raster::RgbOf(static_cast<std::uint8_t>(i));
     colours[i] = SDL_MapRGB(surface->format, rgb.r, rgb.g, rgb.b);
+    pairs[i] = (std::uint64_t{colours[i]} << 32) | colours[i];
   }
   if (whole) SDL_FillRect(surface, nullptr, colours[0]);
   if (frame_ == nullptr || box.width <= 0 || box.height <= 0 || rows.Empty()) return;
@@ -343,18 +346,18 @@ void WindowDisplay::Draw(const raster::RowSpans& rows, bool whole) {
       std::memcpy(row + from, previousRow + from, length);
     } else {
       const std::uint8_t* source = frame_ + static_cast<std::size_t>(sourceRow) * raster::Width;
-      if (factor > 0) {
+      if (factor == 2) {
+        // Each frame pixel as one store of its two words.
+        Uint8* pixel = row + from;
+        const int last = rows.Right(sourceRow);
+        for (int x = rows.Left(sourceRow); x <= last; ++x, pixel += 8) std::memcpy(pixel, &pairs[source[x] & 15], 8);
+      } else if (factor > 0) {
         // Each frame pixel spread over `factor` words.
         auto* pixel = reinterpret_cast<Uint32*>(row) + left;
-        for (int x = rows.Left(sourceRow); x <= rows.Right(sourceRow); ++x) {
+        const int last = rows.Right(sourceRow);
+        for (int x = rows.Left(sourceRow); x <= last; ++x) {
           const Uint32 colour = colours[source[x] & 15];
-          if (factor == 2) {
-            pixel[0] = colour;
-            pixel[1] = colour;
-            pixel += 2;
-          } else {
-            for (int k = 0; k < factor; ++k) *pixel++ = colour;
-          }
+          for (int k = 0; k < factor; ++k) *pixel++ = colour;
         }
       } else if (bytes == 4) {
         // The usual format, one word a pixel.
