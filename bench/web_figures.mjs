@@ -75,8 +75,18 @@ async function startScope(page, code, query) {
   await sleep(1000);
 }
 
+// Firefox makes every page that the benchmark evaluates script in (over WebDriver
+// BiDi) a debuggee, and then records the script's stack at every promise, timer and
+// animation frame request, for the debugger's async stacks (an await then takes four
+// to six times as long). A visitor's page is no debuggee and records none: the
+// benchmark's Firefox does without them (RADARSCOPE_BENCH_ASYNC_STACKS=1 keeps them).
+const firefoxPrefs = process.env.RADARSCOPE_BENCH_ASYNC_STACKS === '1' ? {} : { 'javascript.options.asyncstack': false };
+
 for (const name of chosen) {
-  const browser = await launchBrowser(scratch, name);
+  const browser = await launchBrowser(scratch, name, { firefoxPrefs });
+  if (name === 'firefox') {
+    console.log(`firefox: the debugger's async stacks ${firefoxPrefs['javascript.options.asyncstack'] === false ? 'off' : 'on'}`);
+  }
   {
     const page = await browser.newPage();
     let bytes = 0;

@@ -32,7 +32,8 @@ export const browsers = ['chromium', 'firefox'];
 
 // BROWSER ('chromium' or 'firefox'), headless and muted, with a fresh profile under
 // SCRATCH. Chromium's sandbox is off only for root, where it will not start with it.
-export function launchBrowser(scratch, browser = 'chromium') {
+// `firefoxPrefs`: more preferences for Firefox.
+export function launchBrowser(scratch, browser = 'chromium', { firefoxPrefs = {} } = {}) {
   const userDataDir = path.join(scratch, `profile-${browser}`);
   if (browser === 'firefox') {
     return puppeteer.launch({
@@ -48,6 +49,7 @@ export function launchBrowser(scratch, browser = 'chromium') {
         'media.autoplay.block-webaudio': false,
         'app.update.enabled': false,
         'browser.shell.checkDefaultBrowser': false,
+        ...firefoxPrefs,
       },
     });
   }

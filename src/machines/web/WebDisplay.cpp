@@ -23,10 +23,12 @@ class PageDisplay final : public Display {
   }
 
   void Show(const std::uint8_t* frame, const raster::RowSpans& rows, const raster::TextLog& texts) override {
+    // Only the rows' spans that changed: the rest of the box the canvas takes holds
+    // the colours of its pixels already (the first frame changes the whole screen).
     const raster::Rect changed = rows.Box();
     for (int y = changed.y0; y <= changed.y1; ++y) {
       const int row = y * raster::Width;
-      for (int x = changed.x0; x <= changed.x1; ++x) rgba_[row + x] = colours_[frame[row + x] & 15];
+      for (int x = rows.Left(y); x <= rows.Right(y); ++x) rgba_[row + x] = colours_[frame[row + x] & 15];
     }
     page::PictureChanged(reinterpret_cast<const std::uint8_t*>(rgba_.data()), changed.x0, changed.y0, changed.x1,
                          changed.y1);
