@@ -99,12 +99,14 @@ class WebMachine final : public Machine, private PauseLoop::Host {
   std::int64_t WallUs() override { return static_cast<std::int64_t>(page::NowMs() * 1000); }
   std::int64_t FrameDueUs() override { return static_cast<std::int64_t>(presenter::FrameDueMs()) * 1000; }
   void Look(std::int64_t nowUs) override { PresentIfDue(static_cast<double>(nowUs) / 1000); }
-  // Hands over to the browser until its clock reaches `targetUs`; a frame due before
-  // then is waited for as the browser's next animation frame. A second of silence lets
-  // the page's audio rest; the next tone wakes it.
+  // Hands over to the browser until its clock reaches `targetUs`; a frame due by then
+  // is waited for as the browser's next animation frame (with a clock of whole
+  // milliseconds, as Firefox's, a pause often ends just when the frame is due: a timer
+  // for it would wake the page once more each frame). A second of silence lets the
+  // page's audio rest; the next tone wakes it.
   void Sleep(std::int64_t targetUs, std::int64_t nowUs) override {
     const std::uint64_t next = presenter::NextFrameMs();
-    const bool forFrame = next != UINT64_MAX && static_cast<std::int64_t>(next) * 1000 < targetUs;
+    const bool forFrame = next != UINT64_MAX && static_cast<std::int64_t>(next) * 1000 <= targetUs;
     const std::int64_t until = std::min(targetUs, speaker_.Idle(nowUs));
     HandOver(static_cast<double>(std::max<std::int64_t>(until - nowUs, 0)) / 1000, forFrame);
   }
