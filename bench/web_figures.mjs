@@ -110,9 +110,16 @@ for (const name of chosen) {
     await page.close();
   }
   let atUnit1;
+  // The page and the bare page both show their canvas at 1× (the picture's own size,
+  // no scaling by the browser): in the headless default of 800 × 600 the page's
+  // introduction and controls leave the picture less than that.
+  const viewport = { width: 880, height: 660 };
   {
     const page = await browser.newPage();
+    await page.setViewport(viewport);
     await startScope(page, '1', '');
+    const scale = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width / 640);
+    console.log(`${name}: the picture at ${scale.toFixed(2)}× in ${viewport.width} × ${viewport.height}`);
     const own = name === 'chromium' ? await page.metrics() : null;
     atUnit1 = await measure(browser, seconds);
     let ownText = '';
@@ -128,6 +135,7 @@ for (const name of chosen) {
     // What the browser itself costs here for a canvas that changes every frame: a bare
     // page putting a 180 × 60 box into a 640 × 480 canvas at each animation frame.
     const page = await browser.newPage();
+    await page.setViewport(viewport);
     await page.setContent(`<canvas width="640" height="480"></canvas><script>
       const context = document.querySelector('canvas').getContext('2d', { alpha: false, desynchronized: true });
       const picture = new ImageData(640, 480);
