@@ -4,20 +4,47 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <dlfcn.h>
 
 namespace platform::window {
 
-int ConnectionFd(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+// The window's connection to the X server, or nullptr on another video driver.
+Display* X11Display(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
-      info.info.x11.display != nullptr)
-    return ConnectionNumber(info.info.x11.display);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return info.info.x11.display;
+}
+
+}  // namespace
+#endif
+
+int ConnectionFd(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (Display* display = X11Display(window)) return ConnectionNumber(display);
 #else
   (void)window;
 #endif
   return -1;
+}
+
+bool EventsHeld(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  // The library SDL loaded for its X11 driver, asked for by name: the program links
+  // none of its own.
+  using Pending = int (*)(Display*);
+  static const Pending pending = [] {
+    void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    return library != nullptr ? reinterpret_cast<Pending>(dlsym(library, "XPending")) : nullptr;
+  }();
+  if (Display* display = X11Display(window); pending != nullptr && display != nullptr) return pending(display) > 0;
+#else
+  (void)window;
+#endif
+  return true;
 }
 
 }  // namespace platform::window

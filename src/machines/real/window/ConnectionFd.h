@@ -9,4 +9,10 @@ namespace platform::window {
 // arrive; -1 when the video driver gives none that can be waited on.
 int ConnectionFd(SDL_Window* window);
 
+// Whether events came that a wait on the connection would not see: read from it by
+// the window system's library while it waited for a reply (a frame's hand-over waits
+// for one) and held in its queue. Reads what the connection has. True when the video
+// driver does not tell.
+bool EventsHeld(SDL_Window* window);
+
 }  // namespace platform::window

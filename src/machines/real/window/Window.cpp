@@ -393,8 +393,9 @@ void WindowDisplay::Show(const std::uint8_t* frame, const raster::RowSpans& chan
   frame_ = frame;
   Draw(changed, false);
   // Handing over the picture waits for the window system, which reads whatever
-  // events came meanwhile: they must not wait for the next wake.
-  PumpAll();
+  // events came meanwhile: they must not wait for the next wake. With none, SDL's
+  // pump (a good part of a frame's work) waits for the connection to bring some.
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE || EventsHeld(window_.get())) PumpAll();
 }
 
 void WindowDisplay::Paint() {
