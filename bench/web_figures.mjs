@@ -37,7 +37,7 @@ function processes() {
       const { parent, cpu } = cpuOf(`/proc/${entry}/stat`);
       const main = cpuOf(`/proc/${entry}/task/${entry}/stat`).cpu;
       const command = fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8').replace(/\0/g, ' ');
-      all.set(Number(entry), { parent, cpu, main, command });
+      all.set(Number(entry), { pid: Number(entry), parent, cpu, main, command });
     } catch { /* gone */ }
   }
   return all;
@@ -56,14 +56,33 @@ function cpuSeconds(browser) {
     }
   }
   const pages = mine.filter((p) => p.command.includes('--type=renderer') || /-contentproc.*\btab\b/.test(p.command));
-  return { all: mine.reduce((sum, p) => sum + p.cpu, 0), pages: pages.reduce((sum, p) => sum + p.main, 0) };
+  return { all: mine.reduce((sum, p) => sum + p.cpu, 0), pages: pages.reduce((sum, p) => sum + p.main, 0),
+           workers: pages.reduce((sum, p) => sum + workerSeconds(p.pid), 0) };
+}
+
+// CPU seconds of the page process's worker threads (Chromium's "DedicatedWorker",
+// Firefox's "DOM Worker"): where the program runs.
+function workerSeconds(pid) {
+  let sum = 0;
+  try {
+    for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+      try {
+        if (!/worker/i.test(fs.readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8'))) continue;
+        const stat = fs.readFileSync(`/proc/${pid}/task/${task}/stat`, 'utf8');
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        sum += (Number(fields[11]) + Number(fields[12])) / 100;
+      } catch { /* gone */ }
+    }
+  } catch { /* gone */ }
+  return sum;
 }
 
 async function measure(browser, seconds_) {
   const before = cpuSeconds(browser);
   await sleep(seconds_ * 1000);
   const after = cpuSeconds(browser);
-  return { pages: (after.pages - before.pages) / seconds_, all: (after.all - before.all) / seconds_ };
+  return { pages: (after.pages - before.pages) / seconds_, all: (after.all - before.all) / seconds_,
+           workers: (after.workers - before.workers) / seconds_ };
 }
 
 async function startScope(page, code, query) {
@@ -128,7 +147,7 @@ for (const name of chosen) {
       ownText = ` (by its own task figures ${((after.TaskDuration - own.TaskDuration) / seconds).toFixed(3)})`;
     }
     console.log(`${name}: unit 1: the page's main thread ${atUnit1.pages.toFixed(3)} CPU s/s${ownText}, ` +
-                `the browser in all ${atUnit1.all.toFixed(3)} CPU s/s`);
+                `the program's worker ${atUnit1.workers.toFixed(3)}, the browser in all ${atUnit1.all.toFixed(3)} CPU s/s`);
     await page.close();
   }
   {
@@ -155,7 +174,7 @@ for (const name of chosen) {
   {
     const page = await browser.newPage();
     await startScope(page, '0', '?at=2026-12-24T18:00:00');
-    const count = () => page.evaluate(() => Module._WebPollCount());
+    const count = () => page.evaluate(() => window.radarscope.pollCount());
     const start = await count();
     const t0 = Date.now();
     await sleep(seconds * 1000);

@@ -74,12 +74,42 @@ async function expectEnd(page, exitCode) {
 
 // Non-black pixels of the canvas: the last picture is still there.
 async function litPixels(page) {
-  return page.evaluate(() => {
-    const data = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+  return page.evaluate(async () => {
+    const data = await window.radarscope.picture(0, 0, 640, 480);
     let lit = 0;
     for (let i = 0; i < data.length; i += 4) if (data[i] || data[i + 1] || data[i + 2]) ++lit;
     return lit;
   });
+}
+
+// The picture after the first sweep step equals the simulated machine's, pixel for
+// pixel.
+async function expectFirstStep(page) {
+  // 5243: the prelude's pauses wrap to a few milliseconds, the sweep's to 10.5 s, so
+  // the picture stands still after the first step.
+  await startScope(page, '5243', '?at=2026-06-01T12:00:00');
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const read = await page.evaluate(async () => {
+    const d = await window.radarscope.clockRead();
+    const two = (n) => String(n).padStart(2, '0');
+    return [`${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`,
+            `${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`];
+  });
+  const ppm = path.join(scratch, 'first-step.ppm');
+  execFileSync(frameTool, ['first-step', read[0], read[1], '5243', ppm]);
+  const data = fs.readFileSync(ppm);
+  const expected = data.subarray(data.length - 640 * 480 * 3).toString('base64');
+  const differ = await page.evaluate(async (base64) => {
+    const want = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const have = await window.radarscope.picture(0, 0, 640, 480);
+    const wrong = [];
+    for (let i = 0; i < 640 * 480; ++i) {
+      if (have[4 * i] !== want[3 * i] || have[4 * i + 1] !== want[3 * i + 1] || have[4 * i + 2] !== want[3 * i + 2])
+        wrong.push(i);
+    }
+    return { count: wrong.length, first: wrong.slice(0, 5).map((i) => [i % 640, Math.floor(i / 640)]) };
+  }, expected);
+  check(differ.count === 0, `${differ.count} pixels differ, first at ${JSON.stringify(differ.first)}`);
 }
 
 const tests = {
@@ -131,49 +161,29 @@ const tests = {
   },
 
   async 'the canvas equals the simulated framebuffer'(page) {
-    // 5243: the prelude's pauses wrap to a few milliseconds, the sweep's to 10.5 s, so
-    // the picture stands still after the first step.
-    await startScope(page, '5243', '?at=2026-06-01T12:00:00');
-    await new Promise((resolve) => setTimeout(resolve, 1000));
-    const read = await page.evaluate(() => {
-      const d = window.radarscope.lastClockRead;
-      const two = (n) => String(n).padStart(2, '0');
-      return [`${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`,
-              `${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`];
-    });
-    const ppm = path.join(scratch, 'first-step.ppm');
-    execFileSync(frameTool, ['first-step', read[0], read[1], '5243', ppm]);
-    const data = fs.readFileSync(ppm);
-    const expected = data.subarray(data.length - 640 * 480 * 3).toString('base64');
-    const differ = await page.evaluate((base64) => {
-      const want = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-      const have = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
-      const wrong = [];
-      for (let i = 0; i < 640 * 480; ++i) {
-        if (have[4 * i] !== want[3 * i] || have[4 * i + 1] !== want[3 * i + 1] || have[4 * i + 2] !== want[3 * i + 2])
-          wrong.push(i);
-      }
-      return { count: wrong.length, first: wrong.slice(0, 5).map((i) => [i % 640, Math.floor(i / 640)]) };
-    }, expected);
-    check(differ.count === 0, `${differ.count} pixels differ, first at ${JSON.stringify(differ.first)}`);
+    await expectFirstStep(page);
+  },
+
+  async 'painted by the page where the worker cannot draw on the canvas, the canvas is the same'(page) {
+    await page.evaluateOnNewDocument(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
+    await expectFirstStep(page);
   },
 
   async 'Christmas Eve with ?at=: the alert tones, then the first message'(page, browserName) {
     await startScope(page, '1', '?at=2026-12-24T17:59:57');
     // The first message is light red at the top left, outside the scope.
     await page.evaluate(() => {
-      const context = document.getElementById('screen').getContext('2d');
-      const look = () => {
-        const data = context.getImageData(1, 50, 190, 10).data;
+      const look = async () => {
+        const data = await window.radarscope.picture(1, 50, 190, 10);
         for (let i = 0; i < data.length; i += 4) {
           if (data[i] === 0xff && data[i + 1] === 0x55 && data[i + 2] === 0x55) {
             window.messageAt = performance.now();
             return;
           }
         }
-        requestAnimationFrame(look);
+        setTimeout(look, 5);
       };
-      requestAnimationFrame(look);
+      look();
     });
     await page.waitForFunction(() => window.messageAt, { timeout: 15000, polling: 50 });
     const log = await page.evaluate(() => window.radarscope.audioLog.filter((e) => e.at < window.messageAt));
@@ -226,7 +236,7 @@ const tests = {
 
   async 'a page frozen for 2 s goes on at its pace, with no burst of steps'(page) {
     await startScope(page, '1');
-    const steps = () => page.evaluate(() => Module._WebPollCount());
+    const steps = () => page.evaluate(() => window.radarscope.pollCount());
     const session = await page.createCDPSession();
     await session.send('Page.setWebLifecycleState', { state: 'frozen' });
     await new Promise((resolve) => setTimeout(resolve, 2000));

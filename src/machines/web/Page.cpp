@@ -23,7 +23,6 @@ EM_JS(void, JsLocalTime, (double aheadMs, int* fields), {
 });
 EM_JS(double, JsNowMs, (), { return performance.now(); });
 EM_ASYNC_JS(void, JsWait, (double ms), { await Module.page.wait(ms); });
-EM_ASYNC_JS(void, JsWaitForFrame, (double ms), { await Module.page.wait(ms, true); });
 EM_JS(void, JsEnded, (int exitCode), { Module.page.ended(exitCode); });
 EM_ASYNC_JS(void, JsStop, (), { await new Promise(() => {}); });
 // clang-format on
@@ -43,7 +42,6 @@ void SetScreenTexts(const char* utf8) { JsSetScreenTexts(utf8); }
 void LocalTime(double aheadMs, int* fields) { JsLocalTime(aheadMs, fields); }
 double NowMs() { return JsNowMs(); }
 void Wait(double ms) { JsWait(ms); }
-void WaitForFrame(double ms) { JsWaitForFrame(ms); }
 void Ended(int exitCode) { JsEnded(exitCode); }
 
 void Stop() {

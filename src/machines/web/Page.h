@@ -1,5 +1,7 @@
 #pragma once
-// The calls into the page's script (page.js): each is one function of `Module.page`.
+// The calls into the page's script: each is one function of `Module.page` in the
+// program's worker (worker.js), which hands what is shown and sounded to the page
+// (page.js).
 
 #include <cstdint>
 
@@ -12,8 +14,8 @@ void SetCursor(int column, int row);
 
 // Graphics start: the monitor area shows the canvas from now on.
 void ShowScreen();
-// The RGBA picture at `rgba` (640 × 480) changed inside the box; the page paints it
-// at its next animation frame.
+// The RGBA picture at `rgba` (640 × 480) changed inside the box; the browser shows it
+// at its next frame.
 void PictureChanged(const std::uint8_t* rgba, int x0, int y0, int x1, int y1);
 // The texts that stand in the picture now, for reading: one a line, oldest first,
 // each as "x y text" (pixels of its first cell; a character no longer shown is a
@@ -41,10 +43,6 @@ double NowMs();
 // Hands control to the browser for up to `ms` (negative: until a key or an event
 // wakes the program); 0 lets the browser paint and handle events and comes back.
 void Wait(double ms);
-// The same until the browser's next animation frame, or for `ms` if none comes first
-// (a hidden page has none): the program goes on in that frame's turn, after what it
-// presented before has been painted there.
-void WaitForFrame(double ms);
 
 // The program ended with the exit code: the page says so and offers to start again.
 void Ended(int exitCode);

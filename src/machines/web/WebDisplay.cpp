@@ -35,8 +35,11 @@ class PageDisplay final : public Display {
     ShowTexts(frame, texts, changed);
   }
 
-  // The page takes its events by itself: it has none to look after here.
+  // The page takes its events by itself: it has none to look after here. Its frames
+  // are paced by the program's thread on the clock, as a native display's are; the
+  // browser shows the newest at each of its own.
   int FramesPerSecond() const override { return 60; }
+  bool FramesOnTheClock() const override { return true; }
 
  private:
   // The texts standing in the frame, handed to the page when they change. They are

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/input/PageKeys.h"
+#include "core/input/KeyPress.h"
 #include "machine/KeyBuffer.h"
 #include "machine/PauseLoop.h"
 #include "machine/RestingSpeaker.h"
@@ -19,8 +19,8 @@
 namespace platform::web {
 namespace {
 
-// The most work between two hand-overs to the browser, so that it paints and takes
-// keys every frame even when no pause sleeps (pacing unit 0).
+// The most work between two hand-overs to the browser, so that the page gets what
+// changed and the keys come in every frame even when no pause sleeps (pacing unit 0).
 constexpr double SliceMs = 8;
 // Oversleep up to this much is carried into the next pause (the browser's timers wake
 // a few milliseconds late); more than that means the tab was hidden or the machine
@@ -99,16 +99,14 @@ class WebMachine final : public Machine, private PauseLoop::Host {
   std::int64_t WallUs() override { return static_cast<std::int64_t>(page::NowMs() * 1000); }
   std::int64_t FrameDueUs() override { return static_cast<std::int64_t>(presenter::FrameDueMs()) * 1000; }
   void Look(std::int64_t nowUs) override { PresentIfDue(static_cast<double>(nowUs) / 1000); }
-  // Hands over to the browser until its clock reaches `targetUs`; a frame due by then
-  // is waited for as the browser's next animation frame (with a clock of whole
-  // milliseconds, as Firefox's, a pause often ends just when the frame is due: a timer
-  // for it would wake the page once more each frame). A second of silence lets the
-  // page's audio rest; the next tone wakes it.
+  // Hands over to the browser until its clock reaches `targetUs`, or the next frame is
+  // due if that comes first. A second of silence lets the page's audio rest; the next
+  // tone wakes it.
   void Sleep(std::int64_t targetUs, std::int64_t nowUs) override {
+    std::int64_t until = std::min(targetUs, speaker_.Idle(nowUs));
     const std::uint64_t next = presenter::NextFrameMs();
-    const bool forFrame = next != UINT64_MAX && static_cast<std::int64_t>(next) * 1000 <= targetUs;
-    const std::int64_t until = std::min(targetUs, speaker_.Idle(nowUs));
-    HandOver(static_cast<double>(std::max<std::int64_t>(until - nowUs, 0)) / 1000, forFrame);
+    if (next != UINT64_MAX) until = std::min(until, static_cast<std::int64_t>(next) * 1000);
+    HandOver(static_cast<double>(std::max<std::int64_t>(until - nowUs, 0)) / 1000);
   }
 
   // Presents by the page's clock (the program's may be ahead).
@@ -116,8 +114,8 @@ class WebMachine final : public Machine, private PauseLoop::Host {
     presenter::PresentIfDue(static_cast<std::uint64_t>(nowMs));
   }
 
-  // Hands the console's changed rows and its cursor to the page: the page shows them
-  // when the browser next paints, which is when the program hands control over.
+  // Hands the console's changed rows and its cursor to the page, which gets them when
+  // the program hands control over.
   void ShowConsole() {
     ConsoleGrid& console = Console();
     for (int row = 1; row <= ConsoleGrid::Rows; ++row)
@@ -126,10 +124,9 @@ class WebMachine final : public Machine, private PauseLoop::Host {
     shownCursor_ = console.Cursor();
   }
 
-  void HandOver(double ms, bool forFrame = false) {
+  void HandOver(double ms) {
     ShowConsole();
-    if (forFrame) page::WaitForFrame(ms);
-    else page::Wait(ms);
+    page::Wait(ms);
     lastHandOverMs_ = page::NowMs();
   }
 
@@ -146,24 +143,22 @@ std::unique_ptr<Machine> StartWebMachine() { return std::make_unique<WebMachine>
 }  // namespace platform::web
 
 namespace {
-char keyBuffer[160];
+char keyBuffer[80];
 }  // namespace
-
 
 extern "C" EMSCRIPTEN_KEEPALIVE std::uint32_t WebPollCount() { return platform::web::polls; }
 
-// Where the page writes a key press's `key` and `code`, each ending in a 0 byte.
+// Where the page writes the key codes of the character a key press types, ending in a
+// 0 byte.
 extern "C" EMSCRIPTEN_KEEPALIVE char* WebKeyBuffer() { return keyBuffer; }
 extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyBufferSize() { return sizeof keyBuffer; }
 
-// Called by the page for every key press. Returns 1 when the key meant something
-// here (the page then keeps the browser from acting on it), 2 for the fullscreen key.
-extern "C" EMSCRIPTEN_KEEPALIVE int WebKeyDown(const char* key, const char* code, int modifiers) {
-  using Kind = platform::input::KeyAction::Kind;
-  const platform::input::PageKeyResult result =
-      platform::input::TranslatePageKey(key, code, modifiers & 1, modifiers & 2, modifiers & 4);
-  if (platform::keys::Put(result.action)) return 1;
-  if (result.action.kind == Kind::ToggleFullscreen) return 2;
-  for (const char c : result.text) platform::keys::Push(static_cast<std::uint8_t>(c));
-  return result.text.empty() ? 0 : 1;
+// A key press as the page's key table gave it: the action's kind and value, then the
+// character's codes. Returns 1 when it put something into the keyboard buffer.
+extern "C" EMSCRIPTEN_KEEPALIVE int WebPutKey(int kind, int value, const char* text) {
+  const platform::input::KeyAction action{static_cast<platform::input::KeyAction::Kind>(kind),
+                                          static_cast<std::uint8_t>(value)};
+  if (platform::keys::Put(action)) return 1;
+  for (const char* c = text; *c != 0; ++c) platform::keys::Push(static_cast<std::uint8_t>(*c));
+  return *text != 0 ? 1 : 0;
 }

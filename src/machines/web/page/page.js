@@ -1,7 +1,6 @@
-// The page around radarscope.wasm: the console text, the canvas, the keys, the sound
-// and the clock that the browser's machine (src/machines/web/) calls through
-// `Module.page`. Also `window.radarscope` for whoever looks in: the same object,
-// with the log of speaker calls.
+// The page around radarscope.wasm, which runs in a worker (worker.js): the console
+// text, the canvas, the keys and the sound, as the program's messages ask for them.
+// Also `window.radarscope` for whoever looks in, with the log of speaker calls.
 'use strict';
 (function () {
   const Columns = 80;
@@ -34,7 +33,9 @@
     audioLog: [],
     exitCode: null,  // once the program has ended
     stopped: false,  // once the Stop button ended the run
-    lastClockRead: null,  // the Date the program last read
+    // And, each answered by a promise: `pollCount()`, the sweep's steps so far;
+    // `clockRead()`, the Date the program last read; `picture(x, y, width, height)`,
+    // the RGBA pixels of the screen's box.
   };
   window.radarscope = page;
 
@@ -78,13 +79,6 @@
     }
     clockOffsetMs = start.getTime() - Date.now();
   }
-
-  page.localTime = function (aheadMs) {
-    const now = new Date(Date.now() + clockOffsetMs + aheadMs);
-    page.lastClockRead = now;
-    return [now.getFullYear(), now.getMonth() + 1, now.getDate(), now.getDay(), now.getHours(),
-            now.getMinutes(), now.getSeconds(), Math.floor(now.getMilliseconds() / 10)];
-  };
 
   // The monitor area: the 640 × 480 picture (and the console, which takes the same
   // area) as large as fits beside the rest of the page. A scale that puts each picture
@@ -173,10 +167,10 @@
     row.replaceChildren(cells.slice(0, cursorColumn - 1).join(''), cursor, cells.slice(cursorColumn).join(''));
   }
 
-  page.setConsoleRow = function (r, text) {
+  function setConsoleRow(r, text) {
     rowText[r - 1] = text;
     renderRow(r);
-  };
+  }
 
   // A screen reader hears the console a line at a time: the row the cursor leaves,
   // complete.
@@ -187,7 +181,7 @@
     while (spokenElement.childNodes.length > Rows) spokenElement.firstChild.remove();
   }
 
-  page.setCursor = function (column, r) {
+  function setCursor(column, r) {
     const before = cursorRow;
     cursorColumn = column;
     cursorRow = r;
@@ -197,7 +191,7 @@
       if (left) say(left);
     }
     renderRow(r);
-  };
+  }
 
   function hideCursor() {
     cursorShown = false;
@@ -210,43 +204,57 @@
     if (cursorShown) consoleElement.classList.toggle('blink');
   }, 266);
 
-  // The screen: the program's RGBA picture, painted at animation frames. Desynchronized:
-  // the canvas goes to the screen without waiting for the rest of the page.
-  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
-  let picture = null;
+  // The screen. Where the browser lets a worker draw on the page's canvas, the
+  // program's thread paints it itself, and the page's thread has nothing to do for it.
+  // Elsewhere the program sends the boxes of its RGBA picture that changed, painted
+  // here at animation frames (what changed between two of them, at once).
+  // Desynchronized: the canvas goes to the screen without waiting for the rest of the
+  // page.
+  const offscreen = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : null;
+  const context = offscreen ? null : canvas.getContext('2d', { alpha: false, desynchronized: true });
+  const picture = offscreen ? null : new ImageData(Width, Height);
   let dirty = null;
-  // One request for the next animation frame serves both what waits for it: the paint
-  // of what changed, and a program waiting for the frame (`frameWaiter`), which then
-  // goes on in the frame's own turn.
   let frameRequested = false;
-  let frameWaiter = null;
+
+  function paint() {
+    if (!dirty) return;
+    context.putImageData(picture, 0, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0 + 1, dirty.y1 - dirty.y0 + 1);
+    dirty = null;
+  }
 
   function onFrame() {
     frameRequested = false;
-    if (dirty) {
-      context.putImageData(picture, 0, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0 + 1, dirty.y1 - dirty.y0 + 1);
-      dirty = null;
-    }
-    const waiter = frameWaiter;
-    frameWaiter = null;
-    if (waiter) waiter();
+    paint();
   }
 
-  function requestFrame() {
+  function pictureChanged({ x0, y0, width, height, box }) {
+    for (let y = 0; y < height; ++y) {
+      picture.data.set(box.subarray(y * width * 4, (y + 1) * width * 4), ((y0 + y) * Width + x0) * 4);
+    }
+    const x1 = x0 + width - 1;
+    const y1 = y0 + height - 1;
+    if (!dirty) dirty = { x0, y0, x1, y1 };
+    else {
+      dirty.x0 = Math.min(dirty.x0, x0);
+      dirty.y0 = Math.min(dirty.y0, y0);
+      dirty.x1 = Math.max(dirty.x1, x1);
+      dirty.y1 = Math.max(dirty.y1, y1);
+    }
     if (frameRequested) return;
     frameRequested = true;
     requestAnimationFrame(onFrame);
   }
 
-  page.showScreen = function () {
+  function showScreen() {
     hideCursor();
     screenShown = true;
     if (document.activeElement === keysElement) focusScreen();
     consoleElement.hidden = true;
     canvas.hidden = false;
+    if (!context) return;
     context.fillStyle = '#000';
     context.fillRect(0, 0, Width, Height);
-  };
+  }
 
   // The texts standing in the picture, in the page as text in their order (top to
   // bottom, left to right). Those that come after the screen was first drawn (the
@@ -256,7 +264,7 @@
   let screenTextsSeen = false;
   let announced = new Map();
 
-  page.setScreenTexts = function (lines) {
+  function setScreenTexts(lines) {
     const texts = [];
     for (const line of lines.split('\n')) {
       const m = /^(-?\d+) (-?\d+) (.*)$/.exec(line);
@@ -288,21 +296,7 @@
     for (const [key, element] of announced) if (!now.has(key) && element) element.remove();
     announced = now;
     if (texts.length) screenTextsSeen = true;
-  };
-
-  page.pictureChanged = function (heap, address, x0, y0, x1, y1) {
-    if (!picture || picture.data.buffer !== heap.buffer) {
-      picture = new ImageData(new Uint8ClampedArray(heap.buffer, address, Width * Height * 4), Width, Height);
-    }
-    if (!dirty) dirty = { x0, y0, x1, y1 };
-    else {
-      dirty.x0 = Math.min(dirty.x0, x0);
-      dirty.y0 = Math.min(dirty.y0, y0);
-      dirty.x1 = Math.max(dirty.x1, x1);
-      dirty.y1 = Math.max(dirty.y1, y1);
-    }
-    requestFrame();
-  };
+  }
 
   // The speaker: one square oscillator behind a gain that ramps on and off. Browsers
   // allow sound only after a gesture, so it starts with the first key press.
@@ -357,14 +351,13 @@
     }
   }
 
-  page.hasAudio = () => Boolean(window.AudioContext);
   page.audioState = () => (audio ? audio.context.state : null);
 
   let speakerClosed = false;
-  page.closeSpeaker = function () {
+  function closeSpeaker() {
     speakerClosed = true;
     if (audio) audio.context.close().catch(() => {});
-  };
+  }
 
   // A silence of more than RestSeconds: the audio context stops (it costs time even
   // playing nothing) and runs again for the next tone, which is placed afresh from
@@ -405,12 +398,10 @@
     entry.audioTime = placeTone(entry.hertz, entry.at);
   }
 
-  page.restSpeaker = suspendAudio;
-  page.wakeSpeaker = resumeAudio;
-
-  page.speaker = function (hertz) {
+  // The speaker at `hertz` (0: off) from `at` on, a moment of performance.now().
+  function speaker(hertz, at) {
     speakerHertz = hertz;
-    const entry = { at: performance.now(), hertz, audioTime: null, audioNow: null, audioState: null };
+    const entry = { at, hertz, audioTime: null, audioNow: null, audioState: null };
     if (audio) {
       if (hertz !== 0) resumeAudio();
       // (A context that never starts, with no sound output, keeps only the latest.)
@@ -423,7 +414,7 @@
       }
     }
     page.audioLog.push(entry);
-  };
+  }
 
   function setMuted(on) {
     muted = on;
@@ -432,48 +423,6 @@
     if (audio) audio.volume.gain.value = on ? 0 : 1;
   }
   muteButton.addEventListener('click', () => setMuted(!muted));
-
-  // Handing control to the browser: for a time, until the next key (negative), or
-  // just long enough for it to paint and take events (0); with `frame`, until the next
-  // animation frame if that comes first, so that one task a frame paints the picture
-  // and runs the program.
-  const channel = new MessageChannel();
-  let wake = null;
-  let waitingForKey = false;
-  channel.port1.onmessage = () => {
-    if (wake) wake();
-  };
-
-  let waitTimer = null;
-  page.wait = function (ms, frame) {
-    return new Promise((resolve) => {
-      if (page.stopped) return;  // never goes on
-      let timer = null;
-      waitingForKey = ms < 0;
-      wake = () => {
-        wake = null;
-        waitingForKey = false;
-        frameWaiter = null;
-        if (timer !== null) clearTimeout(timer);
-        waitTimer = null;
-        resolve();
-      };
-      // A shown page has its animation frames; a hidden one has none, and its frame
-      // waits end by the clock.
-      if (frame && !document.hidden) {
-        frameWaiter = wake;
-        requestFrame();
-      } else if (ms === 0) {
-        channel.port2.postMessage(0);
-      } else if (ms > 0) {
-        timer = waitTimer = setTimeout(() => { timer = null; if (wake) wake(); }, Math.ceil(ms));
-      }
-    });
-  };
-  // A page hidden while the program waits for a frame: the program goes on.
-  document.addEventListener('visibilitychange', () => {
-    if (document.hidden && frameWaiter) frameWaiter();
-  });
 
   // The keys, through the program's table of PC key codes. The program has them while
   // the screen has the focus: its hidden editable element, or on the radar screen of a
@@ -497,23 +446,32 @@
     }
   }
   const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
   let running = false;
+  let worker = null;
+  let keyTable = null;  // keys.wasm's exports
 
+  // A key press through the key table: what it means goes to the program. Returns 1
+  // when it meant something there (the page then keeps the browser from acting on
+  // it), 2 for the fullscreen key, 0 for nothing.
   function passKey(key, code, shift, ctrl, alt) {
-    const buffer = Module._WebKeyBuffer();
-    const size = Module._WebKeyBufferSize();
-    const heap = Module.HEAPU8;
+    const heap = new Uint8Array(keyTable.memory.buffer);
+    const buffer = keyTable.WebKeyBuffer();
     const keyBytes = encoder.encode(key.slice(0, 32));
     const codeBytes = encoder.encode(code.slice(0, 32));
-    if (keyBytes.length + codeBytes.length + 2 > size) return 0;
+    if (keyBytes.length + codeBytes.length + 2 > keyTable.WebKeyBufferSize()) return 0;
     heap.set(keyBytes, buffer);
     heap[buffer + keyBytes.length] = 0;
     heap.set(codeBytes, buffer + keyBytes.length + 1);
     heap[buffer + keyBytes.length + 1 + codeBytes.length] = 0;
     const modifiers = (shift ? 1 : 0) | (ctrl ? 2 : 0) | (alt ? 4 : 0);
-    const result = Module._WebKeyDown(buffer, buffer + keyBytes.length + 1, modifiers);
-    // A program waiting for a key goes on; one in a pause finds it afterwards.
-    if (result !== 0 && wake && waitingForKey) wake();
+    const result = keyTable.WebTranslateKey(buffer, buffer + keyBytes.length + 1, modifiers);
+    if (result === 1) {
+      const meaning = keyTable.WebKeyMeaning();
+      const end = heap.indexOf(0, meaning + 2);
+      worker.postMessage({ type: 'key', kind: heap[meaning], value: heap[meaning + 1],
+                           text: decoder.decode(heap.subarray(meaning + 2, end)) });
+    }
     return result;
   }
 
@@ -630,37 +588,85 @@
     fit();
   }
 
-  page.ended = function (exitCode) {
-    page.exitCode = exitCode;
-    finish('ended with exit code ' + exitCode);
-  };
   againButton.addEventListener('click', () => location.reload());
 
   // Stop: the run ends here and now, whatever pause it is in; the program is never
-  // resumed.
+  // resumed, and its last picture stays.
   stopButton.addEventListener('click', () => {
     if (!running) return;
     page.stopped = true;
-    wake = null;
-    frameWaiter = null;
-    if (waitTimer !== null) clearTimeout(waitTimer);
-    page.closeSpeaker();
+    worker.postMessage({ type: 'stop' });
+    closeSpeaker();
     finish('stopped');
   });
 
-  window.Module = {
-    page,
-    print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
-    onAbort: (what) => {
-      running = false;
-      stopButton.hidden = true;
-      showError('radarscope stopped: ' + what);
+  function failed(text) {
+    running = false;
+    stopButton.hidden = true;
+    showError(text);
+  }
+
+  // For whoever looks in: questions to the program's thread.
+  let programReady = false;
+  const questions = new Map();
+  let lastQuestion = 0;
+  function ask(what, box) {
+    const id = ++lastQuestion;
+    return new Promise((resolve) => {
+      questions.set(id, resolve);
+      worker.postMessage({ type: 'ask', id, what, box });
+    });
+  }
+  page.pollCount = () => ask('polls');
+  page.clockRead = () => ask('clock');
+  page.picture = (x, y, width, height) =>
+    (offscreen ? ask('picture', [x, y, width, height]) : Promise.resolve(context.getImageData(x, y, width, height).data));
+
+  // What the program's thread asks for, in its order.
+  const handlers = {
+    row: ({ row, text }) => setConsoleRow(row, text),
+    cursor: ({ column, row }) => setCursor(column, row),
+    screen: showScreen,
+    picture: pictureChanged,
+    texts: ({ lines }) => setScreenTexts(lines),
+    speaker: ({ hertz, at }) => speaker(hertz, at - performance.timeOrigin),
+    closeSpeaker,
+    restSpeaker: suspendAudio,
+    wakeSpeaker: resumeAudio,
+    // The last picture is shown at once, before the page says the run is over.
+    ended: ({ exitCode }) => {
+      paint();
+      page.exitCode = exitCode;
+      finish('ended with exit code ' + exitCode);
     },
-    onRuntimeInitialized: () => { running = true; },
+    ready: () => {
+      programReady = true;
+      running = keyTable !== null;
+    },
+    failed: ({ what }) => failed(what),
+    answer: ({ id, value }) => {
+      questions.get(id)(value);
+      questions.delete(id);
+    },
   };
-  const script = document.createElement('script');
-  script.src = 'radarscope.js';
-  script.onerror = () => showError('radarscope.js could not be loaded');
-  document.body.appendChild(script);
+
+  // The key table and the program's thread; keys count from when both are there.
+  WebAssembly.instantiateStreaming(fetch('keys.wasm'), { wasi_snapshot_preview1: { proc_exit: () => {} } })
+    .then(({ instance }) => {
+      keyTable = instance.exports;
+      keyTable._initialize();
+      running = programReady && !page.stopped && page.exitCode === null;
+    })
+    .catch(() => failed('keys.wasm could not be loaded'));
+  worker = new Worker('worker.js');
+  worker.onmessage = ({ data }) => {
+    // (Once stopped, only answers are read.)
+    for (const message of data) if (!page.stopped || message.type === 'answer') handlers[message.type](message);
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    failed('radarscope stopped: ' + (event.message || 'its worker could not start'));
+  };
+  worker.postMessage({ type: 'start', clockOffsetMs, hasAudio: Boolean(window.AudioContext), canvas: offscreen },
+                     offscreen ? [offscreen] : []);
 })();

@@ -1,0 +1,175 @@
+// The program's thread: radarscope.wasm runs here, in a worker of the page, so that
+// its pauses and its drawing never hold up the page's own thread. The browser's
+// machine (src/machines/web/) calls `Module.page` here; what it shows and sounds goes
+// to the page (page.js) as messages, all that came since the last hand-over in one,
+// and the page's keys come back the same way.
+'use strict';
+const Width = 640;
+const Height = 480;
+
+let clockOffsetMs = 0;  // the clock set by `?at=`
+let hasAudio = false;
+let lastClockRead = null;
+let stopped = false;  // by the page's Stop: the program is never resumed
+// The canvas, where the page gave it over: painted here, straight from the program's
+// picture. Otherwise the page paints the boxes it is sent.
+let screen = null;
+let picture = null;
+
+// What goes to the page at the next hand-over, and the buffers it gives away.
+const outbox = [];
+const transfers = [];
+function send(message, transfer) {
+  outbox.push(message);
+  if (transfer) transfers.push(transfer);
+}
+function flush() {
+  if (outbox.length === 0) return;
+  postMessage(outbox.splice(0), transfers.splice(0));
+}
+
+// A moment of this thread's clock on the page's: the two count from their own origins.
+const onPageClock = (ms) => performance.timeOrigin + ms;
+
+// Handing control to the browser: for a time, until the next key (negative), or just
+// long enough for the messages to come in (0).
+const channel = new MessageChannel();
+let wake = null;
+let stop = null;
+let waitingForKey = false;
+channel.port1.onmessage = () => {
+  if (wake) wake();
+};
+
+const page = {
+  setConsoleRow: (row, text) => send({ type: 'row', row, text }),
+  setCursor: (column, row) => send({ type: 'cursor', column, row }),
+  showScreen() {
+    if (screen) {
+      screen.fillStyle = '#000';
+      screen.fillRect(0, 0, Width, Height);
+    }
+    send({ type: 'screen' });
+  },
+  setScreenTexts: (lines) => send({ type: 'texts', lines }),
+
+  // The box of the RGBA picture that changed: painted, or copied out of the program's
+  // memory for the page.
+  pictureChanged(heap, address, x0, y0, x1, y1) {
+    const width = x1 - x0 + 1;
+    const height = y1 - y0 + 1;
+    if (screen) {
+      if (!picture || picture.data.buffer !== heap.buffer) {
+        picture = new ImageData(new Uint8ClampedArray(heap.buffer, address, Width * Height * 4), Width, Height);
+      }
+      screen.putImageData(picture, 0, 0, x0, y0, width, height);
+      return;
+    }
+    const box = new Uint8ClampedArray(width * height * 4);
+    for (let y = 0; y < height; ++y) {
+      const from = address + ((y0 + y) * Width + x0) * 4;
+      box.set(heap.subarray(from, from + width * 4), y * width * 4);
+    }
+    send({ type: 'picture', x0, y0, width, height, box }, box.buffer);
+  },
+
+  hasAudio: () => hasAudio,
+  speaker: (hertz) => send({ type: 'speaker', hertz, at: onPageClock(performance.now()) }),
+  closeSpeaker: () => send({ type: 'closeSpeaker' }),
+  restSpeaker: () => send({ type: 'restSpeaker' }),
+  wakeSpeaker: () => send({ type: 'wakeSpeaker' }),
+
+  localTime(aheadMs) {
+    const now = new Date(Date.now() + clockOffsetMs + aheadMs);
+    lastClockRead = now;
+    return [now.getFullYear(), now.getMonth() + 1, now.getDate(), now.getDay(), now.getHours(),
+            now.getMinutes(), now.getSeconds(), Math.floor(now.getMilliseconds() / 10)];
+  },
+
+  wait(ms) {
+    flush();
+    return new Promise((resolve) => {
+      if (stopped) return;  // never goes on
+      let timer = null;
+      waitingForKey = ms < 0;
+      wake = () => {
+        wake = null;
+        waitingForKey = false;
+        if (timer !== null) clearTimeout(timer);
+        resolve();
+      };
+      stop = () => {
+        wake = null;
+        if (timer !== null) clearTimeout(timer);
+      };
+      if (ms === 0) channel.port2.postMessage(0);
+      else if (ms > 0) timer = setTimeout(() => { timer = null; if (wake) wake(); }, Math.ceil(ms));
+    });
+  },
+
+  ended(exitCode) {
+    send({ type: 'ended', exitCode });
+    flush();
+  },
+};
+
+const encoder = new TextEncoder();
+
+// A key press as the page's key table gave it. A program waiting for a key goes on;
+// one in a pause finds it afterwards.
+function putKey({ kind, value, text }) {
+  const buffer = Module._WebKeyBuffer();
+  const bytes = encoder.encode(text).subarray(0, Module._WebKeyBufferSize() - 1);
+  Module.HEAPU8.set(bytes, buffer);
+  Module.HEAPU8[buffer + bytes.length] = 0;
+  if (Module._WebPutKey(kind, value, buffer) !== 0 && wake && waitingForKey) wake();
+}
+
+// For whoever looks in from the page: the sweep's steps so far, the last clock
+// reading, the pixels of a box of the canvas.
+function answer({ what, box }) {
+  if (what === 'polls') return ready ? Module._WebPollCount() : 0;
+  if (what === 'clock') return lastClockRead;
+  return screen ? screen.getImageData(...box).data : null;
+}
+
+let ready = false;
+onmessage = ({ data }) => {
+  switch (data.type) {
+    case 'start':
+      clockOffsetMs = data.clockOffsetMs;
+      hasAudio = data.hasAudio;
+      if (data.canvas) screen = data.canvas.getContext('2d', { alpha: false, desynchronized: true });
+      try {
+        importScripts('radarscope.js');
+      } catch (e) {
+        send({ type: 'failed', what: 'radarscope.js could not be loaded' });
+        flush();
+      }
+      break;
+    case 'key':
+      if (ready && !stopped) putKey(data);
+      break;
+    case 'stop':
+      stopped = true;
+      if (stop) stop();
+      break;
+    case 'ask':
+      postMessage([{ type: 'answer', id: data.id, value: answer(data) }]);
+      break;
+  }
+};
+
+var Module = {
+  page,
+  print: (text) => console.log(text),
+  printErr: (text) => console.warn(text),
+  onAbort: (what) => {
+    send({ type: 'failed', what: 'radarscope stopped: ' + what });
+    flush();
+  },
+  onRuntimeInitialized: () => {
+    ready = true;
+    send({ type: 'ready' });
+  },
+};
