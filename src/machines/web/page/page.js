@@ -651,7 +651,15 @@
   };
 
   // The key table and the program's thread; keys count from when both are there.
-  WebAssembly.instantiateStreaming(fetch('keys.wasm'), { wasi_snapshot_preview1: { proc_exit: () => {} } })
+  // (From the bytes where the host does not serve it as application/wasm.)
+  const keyImports = { wasi_snapshot_preview1: { proc_exit: () => {} } };
+  const keyTableLoaded = WebAssembly.instantiateStreaming
+    ? WebAssembly.instantiateStreaming(fetch('keys.wasm'), keyImports) : Promise.reject(new Error());
+  keyTableLoaded
+    .catch(() => fetch('keys.wasm').then((response) => {
+      if (!response.ok) throw new Error(response.statusText);
+      return response.arrayBuffer();
+    }).then((bytes) => WebAssembly.instantiate(bytes, keyImports)))
     .then(({ instance }) => {
       keyTable = instance.exports;
       keyTable._initialize();
