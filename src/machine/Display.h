@@ -57,10 +57,8 @@ class Display {
   virtual int FramesPerSecond() const = 0;
 
   // Whether its frames keep to that rate on the clock (frame k due at k / rate
-  // seconds), or come at most once a whole-millisecond period (1000 / rate, rounded
-  // down) after the one before. The second suits a display whose frames come with
-  // the host's own (a browser's animation frames): a frame is never due later than
-  // the host's next.
+  // seconds), as every real display's do, or come at most once a whole-millisecond
+  // period (1000 / rate, rounded down) after the one before.
   virtual bool FramesOnTheClock() const { return false; }
 
   // The display's events, or nullptr when it has none to look after (its events, if

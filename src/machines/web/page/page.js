@@ -446,7 +446,6 @@
     }
   }
   const encoder = new TextEncoder();
-  const decoder = new TextDecoder();
   let running = false;
   let worker = null;
   let keyTable = null;  // keys.wasm's exports
@@ -468,9 +467,8 @@
     const result = keyTable.WebTranslateKey(buffer, buffer + keyBytes.length + 1, modifiers);
     if (result === 1) {
       const meaning = keyTable.WebKeyMeaning();
-      const end = heap.indexOf(0, meaning + 2);
       worker.postMessage({ type: 'key', kind: heap[meaning], value: heap[meaning + 1],
-                           text: decoder.decode(heap.subarray(meaning + 2, end)) });
+                           codes: heap.slice(meaning + 2, heap.indexOf(0, meaning + 2)) });
     }
     return result;
   }

@@ -113,13 +113,12 @@ const page = {
   },
 };
 
-const encoder = new TextEncoder();
-
-// A key press as the page's key table gave it. A program waiting for a key goes on;
-// one in a pause finds it afterwards.
-function putKey({ kind, value, text }) {
+// A key press as the page's key table gave it: its kind, its value and the key codes
+// of the character it types. A program waiting for a key goes on; one in a pause finds
+// it afterwards.
+function putKey({ kind, value, codes }) {
   const buffer = Module._WebKeyBuffer();
-  const bytes = encoder.encode(text).subarray(0, Module._WebKeyBufferSize() - 1);
+  const bytes = codes.subarray(0, Module._WebKeyBufferSize() - 1);
   Module.HEAPU8.set(bytes, buffer);
   Module.HEAPU8[buffer + bytes.length] = 0;
   if (Module._WebPutKey(kind, value, buffer) !== 0 && wake && waitingForKey) wake();
