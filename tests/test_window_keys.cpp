@@ -99,6 +99,35 @@ TEST(WindowKeys, KeyPressesBecomePcKeyCodes) {
   }
 }
 
+// The window's own keys: F11 toggles fullscreen, Esc leaves it; the program sees them
+// only where they do not act on the window.
+TEST(WindowKeys, F11AndEscActOnTheWindow) {
+  struct Case {
+    const char* name;
+    KeyPress press;
+    bool fullscreen;
+    bool toggles;
+  };
+  const Case cases[] = {
+      {"F11 in a window", Press(Key::Function, 11), false, true},
+      {"F11 fullscreen", Press(Key::Function, 11), true, true},
+      {"Esc fullscreen", Press(Key::Escape), true, true},
+      {"Esc in a window is the program's", Press(Key::Escape), false, false},
+      {"Shift+F11 is the program's", Shift(Key::Function, 11), true, false},
+      {"Ctrl+Esc fullscreen is not Esc", Ctrl(Key::Escape), true, false},
+      {"F12 is the program's", Press(Key::Function, 12), true, false},
+  };
+  for (const Case& c : cases) {
+    const KeyAction action = TranslateWindowKey(c.press, c.fullscreen);
+    if (c.toggles) {
+      EXPECT_EQ(action.kind, Kind::ToggleFullscreen) << c.name;
+    } else {
+      EXPECT_EQ(action, TranslateKey(c.press)) << c.name;
+      EXPECT_NE(action.kind, Kind::ToggleFullscreen) << c.name;
+    }
+  }
+}
+
 TEST(WindowKeys, TextKeepsPrintableAsciiOnly) {
   struct Case {
     const char* text;

@@ -106,6 +106,13 @@ KeyAction TranslateKey(const KeyPress& press) {
   return Plain(press);
 }
 
+KeyAction TranslateWindowKey(const KeyPress& press, bool fullscreen) {
+  const bool plain = !press.shift && !press.ctrl && !press.alt;
+  if (plain && press.key == Key::Function && press.symbol == 11) return {KeyAction::Kind::ToggleFullscreen};
+  if (plain && press.key == Key::Escape && fullscreen) return {KeyAction::Kind::ToggleFullscreen};
+  return TranslateKey(press);
+}
+
 std::string TextCodes(std::string_view utf8) {
   std::string codes;
   for (const char c : utf8) {

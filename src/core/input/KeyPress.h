@@ -48,7 +48,7 @@ struct KeyAction {
     Code,              // keys::Push(value)
     Scan,              // keys::PushScan(value)
     Break,             // keys::RecordBreak()
-    ToggleFullscreen,  // Alt+Enter
+    ToggleFullscreen,  // Alt+Enter; in the window F11 too, and Esc while fullscreen
   };
   Kind kind = Kind::None;
   std::uint8_t value = 0;
@@ -60,6 +60,11 @@ struct KeyAction {
 };
 
 KeyAction TranslateKey(const KeyPress& press);
+
+// A key press in the window, which keeps two keys of its own as well: F11 toggles
+// fullscreen, and Esc leaves it (`fullscreen`: the window is). The program sees
+// neither of them then; Esc not fullscreen, and F11 with a modifier, are its keys.
+KeyAction TranslateWindowKey(const KeyPress& press, bool fullscreen);
 
 // The key codes of a text input event (UTF-8): its printable ASCII characters; other
 // characters have no code and are dropped.

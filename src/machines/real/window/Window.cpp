@@ -452,7 +452,8 @@ bool WindowDisplay::HandleEvents() {
 }
 
 void WindowDisplay::OnKey(const SDL_KeyboardEvent& event) {
-  const KeyAction action = input::TranslateKey(Describe(event.keysym));
+  const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  const KeyAction action = input::TranslateWindowKey(Describe(event.keysym), fullscreen);
   dropText_ = action.dropText;
   switch (action.kind) {
     case KeyAction::Kind::Code:
