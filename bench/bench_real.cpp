@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "machine/KeyBuffer.h"
+#include "machines/real/Devices.h"
 #include "machines/real/RealMachine.h"
 #include "program/Program.h"
 #include "program/radar/RunState.h"
@@ -149,7 +150,14 @@ class Observer final : public platform::Machine {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "steps";
   const double amount = argc > 2 ? std::atof(argv[2]) : 5;
-  platform::InstallMachine(std::make_unique<Observer>(platform::StartRealMachine(), mode, amount));
+  // The variables as the program reads them (RADARSCOPE_DISPLAY); the figures go to
+  // standard error, whatever it is.
+  platform::settings::Settings settings =
+      platform::settings::ReadCommandLine(
+          {}, [](const char* name) { return std::getenv(name); }, platform::DeviceChoices())
+          .settings;
+  settings.verbose = true;
+  platform::InstallMachine(std::make_unique<Observer>(platform::StartRealMachine(settings), mode, amount));
   const char* code = mode == "steps" ? "0\r" : mode == "wait" ? "-1\r" : "1\r";
   for (char c : std::string(code)) platform::keys::Push(static_cast<std::uint8_t>(c));
   RunProgram();

@@ -4,7 +4,7 @@
 #include "runtime/CurrentMachine.h"
 
 int main(int argc, char** argv) {
-  platform::AnswerCommandLine(argc, argv);
-  platform::InstallMachine(platform::StartRealMachine());
+  const platform::settings::Settings settings = platform::ReadSettings(argc, argv);
+  platform::InstallMachine(platform::StartRealMachine(settings));
   RunProgram();
 }

@@ -8,6 +8,7 @@
 
 #include "CaseName.h"
 #include "machine/Display.h"
+#include "machine/SpeakerDriver.h"
 
 using platform::Display;
 using platform::DisplayDriver;
@@ -81,6 +82,55 @@ INSTANTIATE_TEST_SUITE_P(ByName, DisplayTable, testing::ValuesIn(Cases),
 TEST(DisplayTable, NoneToBeHad) {
   const DisplayDriver none[] = {{"window", [](bool) -> std::unique_ptr<Display> { return nullptr; }}};
   EXPECT_EQ(platform::OpenDisplay(none, "window"), nullptr);
+}
+
+// The speaker table: the first that opens in the usual order, passing over the rows
+// only a name opens; a named one alone, and nothing when it cannot open.
+std::string speakerOpens;
+bool cardHere = false;
+
+template <const char* Name, bool* Here>
+bool Open() {
+  speakerOpens += std::string(Name) + " ";
+  return Here == nullptr || *Here;
+}
+
+constexpr char Sdl[] = "sdl", Wav[] = "wav", Silent[] = "silent";
+constexpr auto Quiet = [](std::uint16_t) {};
+constexpr auto Nothing = [] {};
+constexpr platform::SpeakerDriver Speakers[] = {
+    {Sdl, Open<Sdl, &cardHere>, Quiet, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing},
+    {Wav, Open<Wav, nullptr>, Quiet, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing, true},
+    {Silent, Open<Silent, nullptr>, Quiet, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing},
+};
+
+TEST(SpeakerTable, OpensTheNamedOneOrTheFirstThatCanBeHad) {
+  struct Case {
+    const char* name;
+    const char* wanted;
+    bool card;
+    const char* tried;
+    const char* opened;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"nothing named: the card", "", true, "sdl ", "sdl"},
+      {"nothing named, no card: past the named-only row to silence", "", false, "sdl silent ", "silent"},
+      {"a named-only row by its name", "wav", true, "wav ", "wav"},
+      {"silence by name, where the card could open", "silent", true, "silent ", "silent"},
+      {"the card named where there is none: nothing", "sdl", false, "sdl ", nullptr},
+  };
+  for (const Case& c : cases) {
+    cardHere = c.card;
+    speakerOpens.clear();
+    const platform::SpeakerDriver* opened = platform::OpenSpeaker(Speakers, c.wanted);
+    EXPECT_EQ(speakerOpens, c.tried) << c.name;
+    if (c.opened == nullptr) {
+      EXPECT_EQ(opened, nullptr) << c.name;
+    } else {
+      ASSERT_NE(opened, nullptr) << c.name;
+      EXPECT_STREQ(opened->name, c.opened) << c.name;
+    }
+  }
 }
 
 }  // namespace

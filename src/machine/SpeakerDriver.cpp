@@ -2,11 +2,13 @@
 
 namespace platform {
 
-const SpeakerDriver& OpenSpeaker(std::span<const SpeakerDriver> drivers) {
+const SpeakerDriver* OpenSpeaker(std::span<const SpeakerDriver> drivers, std::string_view wanted) {
   for (const SpeakerDriver& driver : drivers) {
-    if (driver.open()) return driver;
+    if (wanted.empty() ? driver.onlyNamed : wanted != driver.name) continue;
+    if (driver.open()) return &driver;
+    if (!wanted.empty()) return nullptr;
   }
-  return audio::Silent;
+  return wanted.empty() ? &audio::Silent : nullptr;
 }
 
 }  // namespace platform

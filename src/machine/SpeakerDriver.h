@@ -1,10 +1,12 @@
 #pragma once
 // A speaker driver: one kind of sound device playing the PC speaker's tones. A machine
-// keeps a table of them, tried in order at start-up until one opens; the table ends
-// with the silent driver, which opens anywhere, so the run goes on without sound.
+// keeps a table of them, tried in order at start-up until one opens, or the one the
+// user names; the table ends with the silent driver, which opens anywhere, so the run
+// goes on without sound.
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace platform {
 
@@ -32,6 +34,10 @@ struct SpeakerDriver {
   void (*close)();
   // No call may wait long on the device: one that stops answering must not hold up
   // the program, its pauses or its end.
+
+  // Opened only when the user names it, never in the usual order (a driver that writes
+  // a file, say).
+  bool onlyNamed = false;
 };
 
 namespace audio {
@@ -42,7 +48,9 @@ inline constexpr SpeakerDriver Silent{
 
 }  // namespace audio
 
-// Opens the first driver of `drivers` that can be had here; the silent one when none.
-const SpeakerDriver& OpenSpeaker(std::span<const SpeakerDriver> drivers);
+// Opens the driver of `drivers` that `wanted` names; nullptr when it cannot be had
+// here (or none is so named). With nothing wanted, the first that can be had in the
+// table's order, passing over those opened only by name; the silent one when none.
+const SpeakerDriver* OpenSpeaker(std::span<const SpeakerDriver> drivers, std::string_view wanted = {});
 
 }  // namespace platform

@@ -1,19 +1,21 @@
 #include "machines/real/RealMachine.h"
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "machine/KeyBuffer.h"
 #include "machine/Monotonic.h"
 #include "machine/PauseLoop.h"
 #include "machine/RestingSpeaker.h"
-#include "machines/real/audio/Audio.h"
+#include "machines/real/Devices.h"
 #include "machines/real/sdl/Sdl.h"
-#include "machines/real/termdisplay/Kitty.h"
-#include "machines/real/termdisplay/Sixel.h"
-#include "machines/real/termdisplay/Symbols.h"
 #include "machines/real/terminal/Reader.h"
 #include "machines/real/terminal/Terminal.h"
 #include "machines/real/window/Window.h"
@@ -29,22 +31,13 @@ constexpr std::int64_t MaxDebtUs = 100000;
 // second, and a look costs a few system calls.
 constexpr std::int64_t LookIntervalUs = 1000;
 
-// The displays graphics start tries, in order; RADARSCOPE_DISPLAY names one to try
-// first.
-constexpr DisplayDriver displayDrivers[] = {
-    {"window", window::Open},
-    {"kitty", termdisplay::OpenKitty},
-    {"sixel", termdisplay::OpenSixel},
-    {"symbols", termdisplay::OpenSymbols},
-    {"quarters", termdisplay::OpenQuarters},
-};
-
-// The speakers start-up tries, in order.
-constexpr SpeakerDriver speakerDrivers[] = {audio::SdlSpeaker, audio::Silent};
-
 class RealMachine final : public Machine, private PauseLoop::Host {
  public:
-  RealMachine() : speaker_(OpenSpeaker(speakerDrivers)) {}
+  RealMachine(const settings::Settings& settings, const SpeakerDriver& speaker)
+      : settings_(settings), speaker_(speaker) {
+    if (settings.at) startAtUs_ = LocalStartUs(*settings.at);
+    startedUs_ = MonotonicUs();
+  }
 
   bool ConsoleClear() override {
     if (!terminal::OutputIsTerminal()) return true;
@@ -85,17 +78,23 @@ class RealMachine final : public Machine, private PauseLoop::Host {
   }
 
   LocalTime Now() override {
-    // The time of day at the program's time, which may be ahead of the wall clock.
-    const std::int64_t aheadUs = pause_.AheadUs();
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    now.tv_nsec += static_cast<long>(aheadUs % 1000000) * 1000;
-    now.tv_sec += static_cast<std::time_t>(aheadUs / 1000000 + now.tv_nsec / 1000000000);
-    now.tv_nsec %= 1000000000;
+    // The time of day at the program's time, which may be ahead of the wall clock; from
+    // the chosen start, the time the machine has run added to it.
+    std::int64_t nowUs = 0;
+    if (startAtUs_) {
+      nowUs = *startAtUs_ + (MonotonicUs() - startedUs_);
+    } else {
+      timespec now{};
+      clock_gettime(CLOCK_REALTIME, &now);
+      nowUs = static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+    }
+    nowUs += pause_.AheadUs();
+    const std::time_t seconds = static_cast<std::time_t>(nowUs / 1000000 - (nowUs % 1000000 < 0 ? 1 : 0));
+    const auto microseconds = static_cast<int>(nowUs - static_cast<std::int64_t>(seconds) * 1000000);
     tm local{};
-    localtime_r(&now.tv_sec, &local);
+    localtime_r(&seconds, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
-            local.tm_hour,        local.tm_min,     local.tm_sec,  static_cast<int>(now.tv_nsec / 10000000)};
+            local.tm_hour,        local.tm_min,     local.tm_sec,  microseconds / 10000};
   }
 
   void SpeakerOn(std::uint16_t hertz) override {
@@ -109,8 +108,7 @@ class RealMachine final : public Machine, private PauseLoop::Host {
   }
 
   std::unique_ptr<Display> OpenDisplay() override {
-    const char* wanted = std::getenv("RADARSCOPE_DISPLAY");
-    return platform::OpenDisplay(displayDrivers, wanted ? wanted : "");
+    return platform::OpenDisplay(DisplayTable(), settings_.display);
   }
 
   void* Allocate(std::uint16_t bytes) override { return std::calloc(bytes, 1); }
@@ -121,10 +119,39 @@ class RealMachine final : public Machine, private PauseLoop::Host {
     speaker_.Close();
     presenter::Attach(nullptr);
     sdl::Stop();
+    if (settings_.holdOnError && exitCode != 0 && exitCode != 255) HoldForEnter();
     std::_Exit(exitCode);
   }
 
  private:
+  // The chosen start as microseconds since the epoch, the local time read as mktime
+  // reads it (a time that a change to summer time skips counts as after it).
+  static std::int64_t LocalStartUs(const settings::LocalStart& at) {
+    tm local{};
+    local.tm_year = at.year - 1900;
+    local.tm_mon = at.month - 1;
+    local.tm_mday = at.day;
+    local.tm_hour = at.hour;
+    local.tm_min = at.minute;
+    local.tm_sec = at.second;
+    local.tm_isdst = -1;
+    return static_cast<std::int64_t>(std::mktime(&local)) * 1000000;
+  }
+
+  // After an error, on a terminal: the last line stays, with a prompt under it, until
+  // Enter (or the terminal's end, or a signal, which now end the process as they
+  // would any other) comes. What was typed before it does not count.
+  void HoldForEnter() {
+    if (!terminal::InputIsTerminal() || !terminal::OutputIsTerminal()) return;
+    const bool freshLine = Console().Cursor().column == 1;
+    terminal::End();
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    const std::string_view prompt = freshLine ? "Press Enter to close" : "\r\nPress Enter to close";
+    if (::write(STDOUT_FILENO, prompt.data(), prompt.size()) < 0) return;
+    char byte = 0;
+    while (::read(STDIN_FILENO, &byte, 1) == 1 && byte != '\n') {}
+  }
+
   // Ends the program when a signal asked it to.
   void EndIfAsked() {
     if (const int signal = terminal::EndingSignal()) End(128 + signal);
@@ -214,16 +241,47 @@ class RealMachine final : public Machine, private PauseLoop::Host {
     return display != nullptr ? display->Events() : nullptr;
   }
 
+  const settings::Settings settings_;
+  std::optional<std::int64_t> startAtUs_;  // the chosen start, if any
+  std::int64_t startedUs_ = 0;             // when the machine started, monotonic
   PauseLoop pause_{*this, PauseClock{MaxDebtUs}};
   std::int64_t lastLookUs_ = 0;
   audio::RestingSpeaker speaker_;
 };
 
+// While standard error is a terminal (the one the program draws on, as a rule), what
+// the libraries under it print there (Xlib, Wayland, ALSA, GL) goes to /dev/null
+// instead. Returns standard error as it was, for the machine's own last word, or -1
+// when it was left alone.
+int KeepLibrariesOffTheTerminal() {
+  if (isatty(STDERR_FILENO) != 1) return -1;
+  const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved < 0 || null < 0) {
+    if (saved >= 0) ::close(saved);
+    if (null >= 0) ::close(null);
+    return -1;
+  }
+  dup2(null, STDERR_FILENO);
+  ::close(null);
+  return saved;
+}
+
 }  // namespace
 
-std::unique_ptr<Machine> StartRealMachine() {
+std::unique_ptr<Machine> StartRealMachine(const settings::Settings& settings) {
   terminal::Start();
-  return std::make_unique<RealMachine>();
+  const int ownStderr = settings.verbose ? -1 : KeepLibrariesOffTheTerminal();
+  window::Configure(settings.scale, settings.fullscreen);
+  const SpeakerDriver* speaker = OpenSpeaker(SpeakerTable(), settings.speaker);
+  if (speaker == nullptr) {
+    terminal::End();
+    const std::string message = "radarscope: the speaker '" + settings.speaker + "' cannot be had here\n";
+    const int fd = ownStderr >= 0 ? ownStderr : STDERR_FILENO;
+    if (::write(fd, message.data(), message.size()) < 0) std::_Exit(2);
+    std::_Exit(2);
+  }
+  return std::make_unique<RealMachine>(settings, *speaker);
 }
 
 }  // namespace platform

@@ -4,11 +4,14 @@
 
 #include <memory>
 
+#include "core/settings/Settings.h"
 #include "machine/Machine.h"
 
 namespace platform {
 
-// Sets up the terminal and sound and returns the machine to install.
-std::unique_ptr<Machine> StartRealMachine();
+// Sets up the terminal and sound and returns the machine to install, with the devices
+// and the clock as `settings` chose them. A speaker named there that cannot be had
+// ends the process with exit code 2 and says so, the terminal as it was.
+std::unique_ptr<Machine> StartRealMachine(const settings::Settings& settings);
 
 }  // namespace platform

@@ -39,7 +39,7 @@ constexpr SpeakerDriver speakerDrivers[] = {PageSpeaker, audio::Silent};
 
 class WebMachine final : public Machine, private PauseLoop::Host {
  public:
-  WebMachine() : speaker_(OpenSpeaker(speakerDrivers)) { ShowConsole(); }
+  WebMachine() : speaker_(*OpenSpeaker(speakerDrivers)) { ShowConsole(); }
 
   std::uint64_t NowMs() override { return pause_.NowMs(); }
 

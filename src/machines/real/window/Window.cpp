@@ -49,6 +49,17 @@ bool Readable(int fd) {
   return ::poll(&watched, 1, 0) > 0;
 }
 
+// What the command line asked of the window.
+struct Wanted {
+  int scale = 0;  // 0: the largest that fits
+  bool fullscreen = false;
+};
+
+Wanted& Asked() {
+  static Wanted wanted;
+  return wanted;
+}
+
 IconPicture& Icon() {
   static IconPicture icon;
   return icon;
@@ -253,7 +264,8 @@ class WindowDisplay final : public Display, private EventSource {
 bool WindowDisplay::Create() {
   SDL_Rect usable{0, 0, raster::Width, raster::Height};
   SDL_GetDisplayUsableBounds(0, &usable);
-  const int scale = InitialScale(usable.w, usable.h);
+  const int fitting = InitialScale(usable.w, usable.h);
+  const int scale = Asked().scale > 0 ? std::min(Asked().scale, fitting) : fitting;
   window_.reset(SDL_CreateWindow("radarscope", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  raster::Width * scale, raster::Height * scale,
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
@@ -269,6 +281,7 @@ bool WindowDisplay::Create() {
   SDL_StartTextInput();
   ReadRefreshRate();
   eventFd_ = window::ConnectionFd(window_.get());
+  if (Asked().fullscreen) ToggleFullscreen();
   Paint();
   PumpAll();
   return true;
@@ -500,14 +513,17 @@ void WindowDisplay::ReadRefreshRate() {
 
 void SetIcon(const IconPicture& icon) { Icon() = icon; }
 
+void Configure(int scale, bool fullscreen) { Asked() = {scale, fullscreen}; }
+
 std::unique_ptr<Display> Open(bool /*named*/) {
-  if (!DisplayNamed() || !AvoidUnusableWayland()) return nullptr;
+  if (!DisplayNamed()) return nullptr;
+  // Xlib, Wayland and GL print their complaints straight to stderr.
+  sdl::QuietStderr quiet;
+  if (!AvoidUnusableWayland()) return nullptr;
   // A Wayland compositor takes a window's icon from the menu entry its app id names
   // (the protocol has no way to hand it the pixels), so the app id is the entry's name.
   // On X11 the window's class stays "radarscope", the entry's StartupWMClass.
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", "invalid.radarscope.radarscope", 0);
-  // Xlib, Wayland and GL print their complaints straight to stderr.
-  sdl::QuietStderr quiet;
   if (!sdl::Start(SDL_INIT_VIDEO)) return nullptr;
   auto display = std::make_unique<WindowDisplay>();  // from here on it holds SDL video
   if (InvisibleDriver(SDL_GetCurrentVideoDriver())) return nullptr;

@@ -4,8 +4,9 @@
 // scale of 2 or more that fits, else as large as its aspect allows (WindowLayout.h). It
 // opens at the largest whole scale that fits the usable area with its frame, and is
 // never smaller than 320 × 240.
-// Alt+Enter toggles desktop fullscreen; leaving it puts the window back. Key events go into the keyboard buffer as PC
-// key codes; Ctrl+C, Ctrl+Break and closing the window record Ctrl-Break.
+// Alt+Enter and F11 toggle desktop fullscreen, Esc leaves it; leaving it puts the window
+// back. Key events go into the keyboard buffer as PC key codes; Ctrl+C, Ctrl+Break and
+// closing the window record Ctrl-Break.
 
 #include <memory>
 
@@ -20,5 +21,10 @@ namespace platform::window {
 // out (WaylandProbe.h): X11 is tried alone, where there is an X display. Named or not,
 // the same.
 std::unique_ptr<Display> Open(bool named);
+
+// What the user asked of the window, before graphics start: its size as a whole
+// multiple of the picture (0: the largest that fits; more than fits: the largest that
+// does), and whether it opens fullscreen.
+void Configure(int scale, bool fullscreen);
 
 }  // namespace platform::window
