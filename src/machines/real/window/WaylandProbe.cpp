@@ -1,9 +1,12 @@
 #include "machines/real/window/WaylandProbe.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace platform::window {
 namespace {
@@ -36,9 +39,27 @@ void OnGlobalRemove(void*, Proxy*, std::uint32_t) {}
 
 const RegistryListener Listener{OnGlobal, OnGlobalRemove};
 
+// Whether there is a socket where the library would connect. Without it the library
+// only says on standard error that it found none (XDG_RUNTIME_DIR unset, under su or
+// sudo), so it is not asked.
+bool SocketThere() {
+  const char* handed = std::getenv("WAYLAND_SOCKET");
+  if (handed != nullptr && *handed != '\0') return true;
+  const char* named = std::getenv("WAYLAND_DISPLAY");
+  std::string path = named != nullptr && *named != '\0' ? named : "wayland-0";
+  if (path.front() != '/') {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || *runtime != '/') return false;
+    path = std::string(runtime) + "/" + path;
+  }
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+}
+
 }  // namespace
 
 WaylandCompositor ProbeWayland() {
+  if (!SocketThere()) return WaylandCompositor::Absent;
   // Looked up at run time, as SDL does: without the library SDL has no Wayland either.
   void* library = dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return WaylandCompositor::Absent;

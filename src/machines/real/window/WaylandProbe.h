@@ -7,13 +7,14 @@
 namespace platform::window {
 
 enum class WaylandCompositor {
-  Absent,    // no compositor to be had (no library, nothing at WAYLAND_DISPLAY)
+  Absent,    // no compositor to be had (no socket, no library, nothing at WAYLAND_DISPLAY)
   Usable,    // offers a compositor and a seat
   Unusable,  // answers but offers no seat or no compositor: SDL must not start on it
 };
 
-// Connects as SDL would (WAYLAND_DISPLAY, else wayland-0), reads the globals once and
-// disconnects.
+// Connects as SDL would (WAYLAND_SOCKET, WAYLAND_DISPLAY, else wayland-0 in
+// XDG_RUNTIME_DIR), reads the globals once and disconnects; where there is no socket to
+// connect to, does not try.
 WaylandCompositor ProbeWayland();
 
 }  // namespace platform::window
