@@ -4,6 +4,7 @@
 # centred, black bars left and right), and leaving fullscreen puts the window back
 # where it stood, at its size; the window cannot be made smaller than 320 × 240. On a
 # 1280 × 1024 screen the 2× window would fit only without its frame: it opens at 1×.
+# F11 toggles fullscreen too and Esc leaves it; --fullscreen opens the window so.
 source "$(dirname "$0")/lib.sh"
 FRAME_TOOL=$(realpath "$2")
 for tool in xdotool xprop import convert openbox; do
@@ -77,6 +78,35 @@ position=${position%% *}
 x=${position%,*} y=${position#*,}
 [ $((x - l)) -ge 0 ] && [ $((y - t)) -ge 0 ] && [ $((x + 640 + r)) -le 1280 ] && [ $((y + 480 + b)) -le 1024 ] ||
   fail "the frame runs off the screen: window at $x,$y, frame $l $r $t $b"
+# F11 toggles fullscreen as Alt+Enter does, Esc leaves it; q in the window still quits.
+fullscreen() { xprop -id "$id" -notype _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN; }
+await_state() {
+  local i
+  for i in $(seq 50); do
+    if [ "$1" = on ] && fullscreen; then return 0; fi
+    if [ "$1" = off ] && ! fullscreen; then return 0; fi
+    sleep 0.1
+  done
+  fail "fullscreen is not $1 after $2"
+}
+xdotool key --window "$id" F11
+await_state on F11
+xdotool key --window "$id" F11
+await_state off "F11 again"
+xdotool key --window "$id" F11
+await_state on F11
+xdotool key --window "$id" Escape
+await_state off Esc
+xdotool key --window "$id" q
+expect_exit 0
+
+# --fullscreen opens it so.
+start_run "DISPLAY=:$DISPLAY_NUM" SDL_AUDIODRIVER=dummy -- "$BIN" --fullscreen
+wait_for "Enter authorization code now"
+keys 0 Enter
+id=$(find_window --all --pid "$(pid_of_run)" --name '^radarscope$') || fail "no window with --fullscreen"
+await_state on --fullscreen
+await_geometry "0,0 1280x1024 "
 keys q
 expect_exit 0
 echo "fullscreen end-to-end: ok"
