@@ -34,10 +34,11 @@ manpage="$ROOT/usr/share/man/man6/radarscope.6.gz"
 desktop-file-validate "$desktop" || fail "desktop entry"
 grep -qx 'Terminal=true' "$desktop" || fail "the menu entry opens no terminal"
 # The menu entry starts the program from any PATH (root's lacks /usr/games): its Exec
-# is the program's full path, in the package and in an install to another prefix.
-exec_of() { sed -n 's/^Exec=//p' "$1"; }
-[ "$(exec_of "$desktop")" = /usr/games/radarscope ] || fail "the package's Exec=$(exec_of "$desktop")"
-env PATH=/usr/bin:/bin "$ROOT$(exec_of "$desktop")" --version >/dev/null || fail "the package's Exec does not run"
+# is the program's full path, in the package and in an install to another prefix, and
+# it keeps its terminal after an error.
+exec_of() { sed -n 's/^Exec=\(.*\) --hold$/\1/p' "$1"; }
+[ "$(exec_of "$desktop")" = /usr/games/radarscope ] || fail "the package's $(grep ^Exec= "$desktop")"
+env PATH=/usr/bin:/bin "$ROOT$(exec_of "$desktop")" --hold --version >/dev/null || fail "the package's Exec does not run"
 cmake --install "$BUILD" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1 || { cat "$WORK/install.log"; fail "cmake --install"; }
 installed=$(exec_of "$WORK/prefix/share/applications/invalid.radarscope.radarscope.desktop")
 [ "$installed" = "$WORK/prefix/games/radarscope" ] || fail "the installed Exec=$installed"
@@ -48,6 +49,11 @@ if grep -nE '[a-z]+://' "$metainfo"; then fail "an address in the metainfo"; fi
 warnings=$(man --warnings -l "$manpage" 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "man page warnings: $warnings"
 LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$manpage" 2>/dev/null | grep -q "radarscope $version" || fail "man page without the version"
+# The manual lists every option and device name that the program's usage lists.
+page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$manpage" 2>/dev/null)
+for word in $("$BIN" --help | grep -oE -- '--[a-z-]+|(window|kitty|sixel|symbols|quarters|sdl|silent)\b' | sort -u); do
+  grep -qe "$word" <<<"$page" || fail "the manual lacks $word"
+done
 grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo without the release $version"
 [ -x "$ROOT/usr/games/radarscope" ] || fail "no program in /usr/games"
 for size in 16 22 24 32 48 64 128 256; do
