@@ -4,7 +4,7 @@
 # AppStream metadata and manual page pass their checkers, the menu entry runs the
 # program by its full path (as does one installed to another prefix), the versions
 # agree, every icon size is there, --version and --help answer, and the unpacked
-# program runs its prelude (other arguments ignored).
+# program runs its prelude (arguments that are not options ignored).
 source "$(dirname "$0")/lib.sh"
 BUILD=$(dirname "$BIN")
 for tool in cmake cpack dpkg-deb lintian desktop-file-validate appstreamcli man identify; do
@@ -63,13 +63,13 @@ done
 
 # --version and --help answer and end with 0.
 [ "$("$ROOT/usr/games/radarscope" --version)" = "radarscope $version" ] || fail "--version: $("$ROOT/usr/games/radarscope" --version)"
-"$ROOT/usr/games/radarscope" -x --help >"$WORK/help.txt" || fail "--help exit code $?"
+"$ROOT/usr/games/radarscope" extra --help >"$WORK/help.txt" || fail "--help exit code $?"
 grep -q '^Usage: radarscope' "$WORK/help.txt" && grep -q 'man 6 radarscope' "$WORK/help.txt" && grep -q RADARSCOPE_DISPLAY "$WORK/help.txt" ||
   fail "--help: $(cat "$WORK/help.txt")"
 
-# The unpacked program: the prompt, and a bad entry ends it with 106. Other arguments
-# change nothing.
-start_run -- "$ROOT/usr/games/radarscope" -v --helpful extra
+# The unpacked program: the prompt, and a bad entry ends it with 106. Arguments that are
+# not options change nothing.
+start_run -- "$ROOT/usr/games/radarscope" extra 1
 wait_for "Enter authorization code now"
 [ "$(row 1)" = "        Enter authorization code now" ] || fail "prompt row: '$(row 1)'"
 keys 3abc Enter

@@ -211,7 +211,7 @@ std::vector<OptionHelp> Options(const Choices& choices) {
   const std::string displays = Listed(choices.displays);
   const std::string speakers = Listed(choices.speakers);
   return {
-      help(*Find("--help"), "print this usage and exit"),
+      help(*Find("--help"), "print a short usage and exit"),
       help(*Find("--version"), "print the version and exit"),
       help(*Find("--display"),
            "show the radar screen on " + displays +
@@ -225,7 +225,7 @@ std::vector<OptionHelp> Options(const Choices& choices) {
                               ") and let it run on from there"),
       help(*Find("--verbose"), "let the libraries' messages through to standard error"),
       help(*Find("--hold"),
-           "after an error, wait for Enter before ending (for a terminal opened just for the run)"),
+           "after an error (an exit status other than 0 and 255), wait for Enter before ending: for a terminal opened just for the run, as the menu entry's"),
   };
 }
 
