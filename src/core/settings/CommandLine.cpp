@@ -42,22 +42,24 @@ struct Spec {
                       const Choices& choices);
 };
 
+// A device's name: one of a table's rows, or the message saying which there are.
+std::string TakeName(std::string& chosen, const std::vector<std::string_view>& names, std::string_view kind,
+                     std::string_view value, std::string_view from) {
+  if (!Named(names, value))
+    return "unknown " + std::string(kind) + " '" + std::string(value) + "' for " + std::string(from) +
+           " (one of " + Listed(names, ", ") + ")";
+  chosen = value;
+  return {};
+}
+
 std::string TakeDisplay(Settings& settings, std::string_view value, std::string_view from,
                         const Choices& choices) {
-  if (!Named(choices.displays, value))
-    return "unknown display '" + std::string(value) + "' for " + std::string(from) + " (one of " +
-           Listed(choices.displays, ", ") + ")";
-  settings.display = value;
-  return {};
+  return TakeName(settings.display, choices.displays, "display", value, from);
 }
 
 std::string TakeSpeaker(Settings& settings, std::string_view value, std::string_view from,
                         const Choices& choices) {
-  if (!Named(choices.speakers, value))
-    return "unknown speaker '" + std::string(value) + "' for " + std::string(from) + " (one of " +
-           Listed(choices.speakers, ", ") + ")";
-  settings.speaker = value;
-  return {};
+  return TakeName(settings.speaker, choices.speakers, "speaker", value, from);
 }
 
 std::string TakeScale(Settings& settings, std::string_view value, std::string_view from, const Choices&) {
