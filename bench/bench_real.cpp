@@ -20,8 +20,13 @@
 #include <thread>
 
 #include "machine/KeyBuffer.h"
-#include "machines/real/Devices.h"
 #include "machines/real/RealMachine.h"
+// Builds from before the settings record (--against an older revision) start the
+// machine without one.
+#if __has_include("machines/real/Devices.h")
+#include "machines/real/Devices.h"
+#define RADARSCOPE_SETTINGS 1
+#endif
 #include "program/Program.h"
 #include "program/radar/RunState.h"
 #include "runtime/CurrentMachine.h"
@@ -150,6 +155,7 @@ class Observer final : public platform::Machine {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "steps";
   const double amount = argc > 2 ? std::atof(argv[2]) : 5;
+#ifdef RADARSCOPE_SETTINGS
   // The variables as the program reads them (RADARSCOPE_DISPLAY); the figures go to
   // standard error, whatever it is.
   platform::settings::Settings settings =
@@ -158,6 +164,9 @@ int main(int argc, char** argv) {
           .settings;
   settings.verbose = true;
   platform::InstallMachine(std::make_unique<Observer>(platform::StartRealMachine(settings), mode, amount));
+#else
+  platform::InstallMachine(std::make_unique<Observer>(platform::StartRealMachine(), mode, amount));
+#endif
   const char* code = mode == "steps" ? "0\r" : mode == "wait" ? "-1\r" : "1\r";
   for (char c : std::string(code)) platform::keys::Push(static_cast<std::uint8_t>(c));
   RunProgram();
