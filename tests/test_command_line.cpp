@@ -124,6 +124,16 @@ const Case Cases[] = {
        s.holdOnError = true;
      }),
      ""},
+    {"a clip",
+     {"--record", "show.gif", "--seconds=20", "--code", "-1"},
+     {},
+     Kind::Run,
+     With([](Settings& s) {
+       s.record = "show.gif";
+       s.recordSeconds = 20;
+       s.recordCode = -1;
+     }),
+     ""},
     {"after -- nothing is an option", {"--", "--nonsense"}, {}, Kind::Run, {}, ""},
     // Faults.
     {"an unknown option",
@@ -132,14 +142,16 @@ const Case Cases[] = {
      Kind::Error,
      {},
      "radarscope: unknown option '--nonsense' (options: --help, --version, --display, --speaker, --mute, "
-     "--fullscreen, --scale, --at, --verbose, --hold; radarscope --help says more)"},
+     "--fullscreen, --scale, --at, --record, --seconds, --code, --verbose, --hold; radarscope --help says "
+     "more)"},
     {"an unknown short option",
      {"-x"},
      {},
      Kind::Error,
      {},
      "radarscope: unknown option '-x' (options: --help, --version, --display, --speaker, --mute, "
-     "--fullscreen, --scale, --at, --verbose, --hold; radarscope --help says more)"},
+     "--fullscreen, --scale, --at, --record, --seconds, --code, --verbose, --hold; radarscope --help says "
+     "more)"},
     {"a missing value",
      {"--display"},
      {},
@@ -206,6 +218,24 @@ const Case Cases[] = {
      Kind::Error,
      {},
      "radarscope: bad time '2026-12-24 24:00' for --at (YYYY-MM-DD HH:MM[:SS] or YYYY-MM-DDTHH:MM[:SS])"},
+    {"a clip's length without a clip",
+     {"--seconds", "20"},
+     {},
+     Kind::Error,
+     {},
+     "radarscope: --seconds and --code go with --record FILE"},
+    {"a clip too long",
+     {"--record", "a.gif", "--seconds", "601"},
+     {},
+     Kind::Error,
+     {},
+     "radarscope: bad length '601' for --seconds (a whole number of seconds from 1 to 600)"},
+    {"a code out of range",
+     {"--record", "a.gif", "--code", "32768"},
+     {},
+     Kind::Error,
+     {},
+     "radarscope: bad code '32768' for --code (a whole number from -32768 to 32767)"},
     {"a faulty variable under a good option still fails",
      {"--at", "2026-12-24 18:00"},
      {{"RADARSCOPE_AT", "tonight"}},

@@ -2,7 +2,8 @@
 # The command line in a real terminal: a bad option says so and leaves the terminal as
 # it was; --at starts the scope's clock at Christmas Eve, so the first alert comes when
 # it should; --mute plays nothing where the sound card would, and the prelude takes as
-# long as with sound; --hold keeps the terminal after an error until Enter.
+# long as with sound; --hold keeps the terminal after an error until Enter; --record
+# writes a clip.
 source "$(dirname "$0")/lib.sh"
 
 # A bad option: its line on standard error, exit status 2, nothing started.
@@ -80,4 +81,18 @@ sleep 1
 keys q
 expect_exit 0
 screen_text | grep -q "Press Enter to close" && fail "held after q"
+# --record: a clip that ImageMagick reads, 640 × 480, at most 16 colours a frame, its
+# delays adding up to the 20 s asked for; a folder that is not there: exit 2, no file.
+if command -v identify >/dev/null; then
+  "$BIN" --record "$WORK/show.gif" --at "2026-12-24 17:59:58" --seconds 20 2>"$WORK/progress" || fail "--record"
+  grep -q "recording, 20 of 20 s" "$WORK/progress" || fail "no progress line: $(cat "$WORK/progress")"
+  [ "$(identify -format '%wx%h\n' "$WORK/show.gif[0]")" = 640x480 ] || fail "the clip's size"
+  total=$(identify -format '%T\n' "$WORK/show.gif" | awk '{ s += $1 } END { print s }')
+  [ "$total" = 2000 ] || fail "the clip's delays add up to $total hundredths"
+  most=$(identify -format '%k\n' "$WORK/show.gif" | sort -n | tail -1)
+  [ "$most" -le 16 ] || fail "a frame of $most colours"
+  if "$BIN" --record "$WORK/none/show.gif" --seconds 2 2>"$WORK/error"; then fail "--record into no folder"; fi
+  grep -q "^radarscope: cannot write $WORK/none/show.gif" "$WORK/error" || fail "no reason: $(cat "$WORK/error")"
+  [ ! -e "$WORK/none" ] || fail "left something behind"
+fi
 echo "options end-to-end: ok"

@@ -8,6 +8,8 @@ namespace {
 
 constexpr std::string_view TimeForms = "YYYY-MM-DD HH:MM[:SS] or YYYY-MM-DDTHH:MM[:SS]";
 constexpr int MaxScale = 100;
+// A clip's longest: a GIF frame stays at most 655.35 s, and a pause lasts up to 65.5.
+constexpr int MaxSeconds = 600;
 
 // "a, b or c".
 std::string Listed(const std::vector<std::string_view>& names, std::string_view last = " or ") {
@@ -23,14 +25,14 @@ bool Named(const std::vector<std::string_view>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::optional<int> WholeNumber(std::string_view text, int most) {
-  if (text.empty() || text.size() > 3) return std::nullopt;
+std::optional<int> WholeNumber(std::string_view text, int most, int least = 1) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
   int value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
   }
-  if (value < 1 || value > most) return std::nullopt;
+  if (value < least || value > most) return std::nullopt;
   return value;
 }
 
@@ -71,6 +73,32 @@ std::string TakeScale(Settings& settings, std::string_view value, std::string_vi
   return {};
 }
 
+std::string TakeRecord(Settings& settings, std::string_view value, std::string_view from, const Choices&) {
+  if (value.empty()) return std::string(from) + " needs a file name";
+  settings.record = value;
+  return {};
+}
+
+std::string TakeSeconds(Settings& settings, std::string_view value, std::string_view from, const Choices&) {
+  const std::optional<int> seconds = WholeNumber(value, MaxSeconds);
+  if (!seconds)
+    return "bad length '" + std::string(value) + "' for " + std::string(from) +
+           " (a whole number of seconds from 1 to " + std::to_string(MaxSeconds) + ")";
+  settings.recordSeconds = *seconds;
+  return {};
+}
+
+// A code as the prompt reads one: a signed 16-bit number.
+std::string TakeCode(Settings& settings, std::string_view value, std::string_view from, const Choices&) {
+  const bool negative = value.starts_with('-');
+  const std::optional<int> magnitude = WholeNumber(value.substr(negative ? 1 : 0), 32768, 0);
+  if (!magnitude || (!negative && *magnitude > 32767))
+    return "bad code '" + std::string(value) + "' for " + std::string(from) +
+           " (a whole number from -32768 to 32767)";
+  settings.recordCode = negative ? -*magnitude : *magnitude;
+  return {};
+}
+
 std::string TakeAt(Settings& settings, std::string_view value, std::string_view from, const Choices&) {
   settings.at = ParseLocalStart(value);
   if (!settings.at)
@@ -96,6 +124,9 @@ const Spec Specs[] = {
      }},
     {"", "--scale", "N", "", TakeScale},
     {"", "--at", "TIME", "RADARSCOPE_AT", TakeAt},
+    {"", "--record", "FILE", "", TakeRecord},
+    {"", "--seconds", "S", "", TakeSeconds},
+    {"", "--code", "N", "", TakeCode},
     {"", "--verbose", "", "",
      [](Settings& settings, std::string_view, std::string_view, const Choices&) {
        settings.verbose = true;
@@ -113,6 +144,9 @@ std::string Accepts(const Spec& spec, const Choices& choices) {
   if (spec.take == TakeDisplay) return "one of " + Listed(choices.displays, ", ");
   if (spec.take == TakeSpeaker) return "one of " + Listed(choices.speakers, ", ");
   if (spec.take == TakeAt) return std::string(TimeForms);
+  if (spec.take == TakeRecord) return "a GIF file to write";
+  if (spec.take == TakeSeconds) return "a whole number of seconds from 1 to " + std::to_string(MaxSeconds);
+  if (spec.take == TakeCode) return "a whole number from -32768 to 32767";
   return "a whole number from 1 to " + std::to_string(MaxScale);
 }
 
@@ -198,10 +232,13 @@ Outcome ReadCommandLine(std::span<const std::string_view> arguments, const Envir
     std::string fault = spec.take(outcome.settings, value, spec.variable, choices);
     if (!fault.empty()) return Fault(std::move(fault));
   }
+  bool clipOnly = false;
   for (const auto& [spec, value] : given) {
     std::string fault = spec->take(outcome.settings, value, spec->longName, choices);
     if (!fault.empty()) return Fault(std::move(fault));
+    clipOnly = clipOnly || spec->take == TakeSeconds || spec->take == TakeCode;
   }
+  if (clipOnly && outcome.settings.record.empty()) return Fault("--seconds and --code go with --record FILE");
   return outcome;
 }
 
@@ -225,9 +262,16 @@ std::vector<OptionHelp> Options(const Choices& choices) {
       help(*Find("--scale"), "open the window at N times 640 x 480, made smaller where it would not fit"),
       help(*Find("--at"), "start the scope's clock at this local time (" + std::string(TimeForms) +
                               ") and let it run on from there"),
+      help(*Find("--record"),
+           "write a clip of the radar screen to FILE as an animated GIF, taken on a simulated "
+           "machine as fast as drawing allows: no window, no sound, no waiting (with --at for "
+           "the Christmas Eve show)"),
+      help(*Find("--seconds"), "the clip's length in seconds of the run's own time (default 30)"),
+      help(*Find("--code"), "the code the clip's run is given at the prompt (default 1)"),
       help(*Find("--verbose"), "let the libraries' messages through to standard error"),
       help(*Find("--hold"),
-           "after an error (an exit status other than 0 and 255), wait for Enter before ending: for a terminal opened just for the run, as the menu entry's"),
+           "after an error (an exit status other than 0 and 255), wait for Enter before ending: for a "
+           "terminal opened just for the run, as the menu entry's"),
   };
 }
 

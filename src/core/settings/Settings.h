@@ -36,6 +36,11 @@ struct Settings {
   // A run that ends in an error waits for Enter before it ends, so that a terminal
   // opened just for the run (the menu entry's) stays to show why.
   bool holdOnError = false;
+  // Record a clip of the radar screen to this GIF instead of running for a person:
+  // `recordSeconds` of the run's own time, `recordCode` typed at the prompt.
+  std::string record;
+  int recordSeconds = 30;
+  int recordCode = 1;
 
   bool operator==(const Settings&) const = default;
 };

@@ -1,0 +1,93 @@
+#include "machines/sim/Clip.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/gif/ClipWriter.h"
+#include "machines/sim/SimMachine.h"
+
+namespace sim {
+namespace {
+
+// The display the clip is taken from: each composed frame, as the presenter hands it
+// over, goes to the writer at the moment of virtual time it is shown.
+class ClipDisplay final : public platform::Display {
+ public:
+  ClipDisplay(SimMachine& machine, platform::gif::ClipWriter& writer, int seconds, std::FILE* progress)
+      : machine_(machine), writer_(writer), seconds_(seconds), progress_(progress) {}
+
+  void Show(const std::uint8_t* frame, const raster::RowSpans& changed, const raster::TextLog&) override {
+    const std::uint64_t now = machine_.VirtualMs();
+    if (!started_) {
+      started_ = true;
+      startMs_ = now;
+      machine_.StopAt(now + static_cast<std::uint64_t>(seconds_) * 1000);
+    }
+    writer_.Add(frame, changed.Box(), now);
+    const std::uint64_t second = (now - startMs_) / 1000;
+    if (progress_ != nullptr && second != lastSecond_) {
+      lastSecond_ = second;
+      std::fprintf(progress_, "\rradarscope: recording, %llu of %d s",
+                   static_cast<unsigned long long>(second), seconds_);
+      std::fflush(progress_);
+    }
+  }
+
+  int FramesPerSecond() const override { return ClipFramesPerSecond; }
+
+  bool Started() const { return started_; }
+  std::uint64_t StartMs() const { return startMs_; }
+
+ private:
+  SimMachine& machine_;
+  platform::gif::ClipWriter& writer_;
+  int seconds_;
+  std::FILE* progress_;
+  bool started_ = false;
+  std::uint64_t startMs_ = 0;
+  std::uint64_t lastSecond_ = UINT64_MAX;
+};
+
+}  // namespace
+
+bool RecordClip(const ClipRequest& request, void (*program)(), std::FILE* progress, std::string& error) {
+  // The temporary file beside the clip, so that the rename stays on one file system.
+  std::string temporary = request.path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) {
+    error = "cannot write " + request.path + ": " + std::strerror(errno);
+    return false;
+  }
+  // As an ordinary new file would be (mkstemp makes it the owner's alone).
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  platform::gif::ClipWriter writer;
+  bool written = writer.Open(fd);
+  SimMachine& machine = Install(request.start);
+  machine.Type(0, std::to_string(request.code) + "\r");
+  auto display = std::make_unique<ClipDisplay>(machine, writer, request.seconds, progress);
+  ClipDisplay& shown = *display;
+  machine.SetDisplay(std::move(display));
+  const RunResult result = written ? Run(program) : RunResult{};
+  if (progress != nullptr && shown.Started())
+    std::fprintf(progress, "\rradarscope: recording, %d of %d s\n", request.seconds, request.seconds);
+  const bool wholeRun = result.outOfTime && shown.Started();
+  written = writer.Finish(shown.StartMs() + static_cast<std::uint64_t>(request.seconds) * 1000) && written;
+  if (wholeRun && written && std::rename(temporary.c_str(), request.path.c_str()) == 0) return true;
+  const int cause = errno;
+  std::remove(temporary.c_str());
+  if (!wholeRun && written) {
+    error = "the program ended (exit code " + std::to_string(result.exitCode) + ") before its radar screen";
+  } else {
+    error = "cannot write " + request.path + ": " + std::strerror(cause != 0 ? cause : EIO);
+  }
+  return false;
+}
+
+}  // namespace sim
