@@ -105,30 +105,30 @@ constexpr platform::SpeakerDriver Speakers[] = {
 };
 
 TEST(SpeakerTable, OpensTheNamedOneOrTheFirstThatCanBeHad) {
-  struct Case {
+  struct SpeakerCase {
     const char* name;
     const char* wanted;
     bool card;
     const char* tried;
     const char* opened;  // nullptr: none
   };
-  const Case cases[] = {
+  const SpeakerCase cases[] = {
       {"nothing named: the card", "", true, "sdl ", "sdl"},
       {"nothing named, no card: past the named-only row to silence", "", false, "sdl silent ", "silent"},
       {"a named-only row by its name", "wav", true, "wav ", "wav"},
       {"silence by name, where the card could open", "silent", true, "silent ", "silent"},
       {"the card named where there is none: nothing", "sdl", false, "sdl ", nullptr},
   };
-  for (const Case& c : cases) {
+  for (const SpeakerCase& c : cases) {
     cardHere = c.card;
     speakerOpens.clear();
-    const platform::SpeakerDriver* opened = platform::OpenSpeaker(Speakers, c.wanted);
+    const platform::SpeakerDriver* chosen = platform::OpenSpeaker(Speakers, c.wanted);
     EXPECT_EQ(speakerOpens, c.tried) << c.name;
     if (c.opened == nullptr) {
-      EXPECT_EQ(opened, nullptr) << c.name;
+      EXPECT_EQ(chosen, nullptr) << c.name;
     } else {
-      ASSERT_NE(opened, nullptr) << c.name;
-      EXPECT_STREQ(opened->name, c.opened) << c.name;
+      ASSERT_NE(chosen, nullptr) << c.name;
+      EXPECT_STREQ(chosen->name, c.opened) << c.name;
     }
   }
 }

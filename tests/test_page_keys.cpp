@@ -22,6 +22,7 @@ std::vector<int> Pushed(const platform::input::PageKeyResult& result) {
     case KeyAction::Kind::Scan: codes = {0, result.action.value}; break;
     case KeyAction::Kind::Break: codes.push_back(Break); break;
     case KeyAction::Kind::ToggleFullscreen: codes.push_back(Fullscreen); break;
+    case KeyAction::Kind::SavePicture:
     case KeyAction::Kind::None: break;
   }
   for (const char c : result.text) codes.push_back(static_cast<unsigned char>(c));

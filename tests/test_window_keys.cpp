@@ -117,6 +117,11 @@ TEST(WindowKeys, F11AndEscActOnTheWindow) {
       {"Ctrl+Esc fullscreen is not Esc", Ctrl(Key::Escape), true, false},
       {"F12 is the program's", Press(Key::Function, 12), true, false},
   };
+  // Print Screen, with or without a modifier, saves the picture; the program never
+  // sees it.
+  EXPECT_EQ(TranslateWindowKey(Press(Key::PrintScreen), false).kind, Kind::SavePicture);
+  EXPECT_EQ(TranslateWindowKey(Shift(Key::PrintScreen), true).kind, Kind::SavePicture);
+  EXPECT_EQ(TranslateKey(Press(Key::PrintScreen)).kind, Kind::None);
   for (const Case& c : cases) {
     const KeyAction action = TranslateWindowKey(c.press, c.fullscreen);
     if (c.toggles) {

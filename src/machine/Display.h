@@ -69,6 +69,11 @@ class Display {
   // shares the terminal moves the cursor out of its picture.
   virtual void ReleaseConsole() {}
 
+  // A short word for the user from the machine (where a saved picture went), shown a
+  // few seconds where the display has room for it (a window's title); by default
+  // nowhere.
+  virtual void Announce(std::string_view) {}
+
   // Called when the program stops or suspends (Ctrl+Z) and when it resumes.
   virtual void Suspend() {}
   virtual void Resume() {}

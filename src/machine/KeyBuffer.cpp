@@ -31,6 +31,7 @@ bool Put(const input::KeyAction& action) {
     case input::KeyAction::Kind::Scan: PushScan(action.value); return true;
     case input::KeyAction::Kind::Break: RecordBreak(); return true;
     case input::KeyAction::Kind::ToggleFullscreen:
+    case input::KeyAction::Kind::SavePicture:
     case input::KeyAction::Kind::None: break;
   }
   return false;

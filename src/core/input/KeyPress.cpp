@@ -110,6 +110,7 @@ KeyAction TranslateWindowKey(const KeyPress& press, bool fullscreen) {
   const bool plain = !press.shift && !press.ctrl && !press.alt;
   if (plain && press.key == Key::Function && press.symbol == 11) return {KeyAction::Kind::ToggleFullscreen};
   if (plain && press.key == Key::Escape && fullscreen) return {KeyAction::Kind::ToggleFullscreen};
+  if (press.key == Key::PrintScreen) return {KeyAction::Kind::SavePicture};
   return TranslateKey(press);
 }
 

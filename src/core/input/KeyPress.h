@@ -32,6 +32,7 @@ enum class Key : std::uint8_t {
   Delete,
   Pause,  // Pause/Break: with Ctrl it is Ctrl-Break
   Break,  // a key of its own that sends Break
+  PrintScreen,
 };
 
 struct KeyPress {
@@ -49,6 +50,7 @@ struct KeyAction {
     Scan,              // keys::PushScan(value)
     Break,             // keys::RecordBreak()
     ToggleFullscreen,  // Alt+Enter; in the window F11 too, and Esc while fullscreen
+    SavePicture,       // Print Screen in the window: the picture to a file
   };
   Kind kind = Kind::None;
   std::uint8_t value = 0;
@@ -61,9 +63,10 @@ struct KeyAction {
 
 KeyAction TranslateKey(const KeyPress& press);
 
-// A key press in the window, which keeps two keys of its own as well: F11 toggles
-// fullscreen, and Esc leaves it (`fullscreen`: the window is). The program sees
-// neither of them then; Esc not fullscreen, and F11 with a modifier, are its keys.
+// A key press in the window, which keeps keys of its own as well: F11 toggles
+// fullscreen, and Esc leaves it (`fullscreen`: the window is); Print Screen saves the
+// picture. The program sees none of them then; Esc not fullscreen, and F11 with a
+// modifier, are its keys.
 KeyAction TranslateWindowKey(const KeyPress& press, bool fullscreen);
 
 // The key codes of a text input event (UTF-8): its printable ASCII characters; other

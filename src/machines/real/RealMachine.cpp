@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>
 
+#include "core/png/Png.h"
 #include "machine/KeyBuffer.h"
 #include "machine/Monotonic.h"
 #include "machine/PauseLoop.h"
@@ -152,6 +154,31 @@ class RealMachine final : public Machine, private PauseLoop::Host {
     while (::read(STDIN_FILENO, &byte, 1) == 1 && byte != '\n') {}
   }
 
+  // Print Screen: the picture as the program drew it, 640 × 480 in its 16 colours, to
+  // the user's pictures folder, named by the program's clock; the display says where,
+  // or that it could not.
+  void SavePicture() {
+    Display* display = presenter::Active();
+    if (display == nullptr) return;
+    const LocalTime now = Now();
+    char name[64];
+    std::snprintf(name, sizeof name, "radarscope-%04d-%02d-%02d-%02d%02d%02d.png", now.year, now.month,
+                  now.day, now.hour, now.minute, now.second);
+    const std::string path = PicturesFolder() + "/" + name;
+    const bool saved =
+        raster::WritePng(path, presenter::Framebuffer().Pixels(), raster::Width, raster::Height);
+    display->Announce(saved ? "saved " + path : "could not save " + path);
+  }
+
+  // XDG_PICTURES_DIR, else the home folder, else the current one.
+  static std::string PicturesFolder() {
+    for (const char* name : {"XDG_PICTURES_DIR", "HOME"}) {
+      const char* value = std::getenv(name);
+      if (value != nullptr && *value == '/') return value;
+    }
+    return ".";
+  }
+
   // Ends the program when a signal asked it to.
   void EndIfAsked() {
     if (const int signal = terminal::EndingSignal()) End(128 + signal);
@@ -183,8 +210,13 @@ class RealMachine final : public Machine, private PauseLoop::Host {
     lastLookUs_ = MonotonicUs();
     speaker_.Idle(lastLookUs_);
     if (EventSource* events = DisplayEvents())
-      for (const input::KeyAction& action : events->Pump(wake != nullptr && wake->otherQuiet))
-        keys::Put(action);
+      for (const input::KeyAction& action : events->Pump(wake != nullptr && wake->otherQuiet)) {
+        if (action.kind == input::KeyAction::Kind::SavePicture) {
+          SavePicture();
+        } else {
+          keys::Put(action);
+        }
+      }
     presenter::PresentIfDue(static_cast<std::uint64_t>(lastLookUs_ / 1000));
   }
 

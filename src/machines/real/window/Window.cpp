@@ -42,6 +42,8 @@ constexpr int QuietPumpIntervalMs = 10000;
 constexpr Uint64 FullPumpIntervalMs = 1000;
 // How long a new window waits for the window manager's frame.
 constexpr Uint64 FrameWaitMs = 300;
+// How long an announcement stays in the title.
+constexpr Uint64 AnnouncementMs = 4000;
 
 // Whether fd has something to read, without waiting.
 bool Readable(int fd) {
@@ -177,6 +179,7 @@ KeyPress Describe(const SDL_Keysym& keysym) {
     case SDLK_DELETE: press.key = Key::Delete; break;
     case SDLK_PAUSE: press.key = Key::Pause; break;
     case SDLK_CANCEL: press.key = Key::Break; break;
+    case SDLK_PRINTSCREEN: press.key = Key::PrintScreen; break;
     // The keypad without Num Lock is the cursor block; with it, its digits arrive
     // as text.
     case SDLK_KP_8: press.key = numLock ? Key::Other : Key::Up; break;
@@ -221,12 +224,18 @@ class WindowDisplay final : public Display, private EventSource {
   int FramesPerSecond() const override { return framesPerSecond_; }
   bool FramesOnTheClock() const override { return true; }
   EventSource* Events() override { return this; }
+  void Announce(std::string_view text) override;
 
  private:
   std::vector<KeyAction> Pump(bool fdQuiet) override;
   int MaxSleepMs() const override {
     if (!got_.empty()) return 0;
-    return eventFd_ >= 0 ? QuietPumpIntervalMs : PumpIntervalMs;
+    int most = eventFd_ >= 0 ? QuietPumpIntervalMs : PumpIntervalMs;
+    if (titleUntilMs_ != 0) {
+      const Uint64 now = SDL_GetTicks64();
+      most = std::min<int>(most, titleUntilMs_ > now ? static_cast<int>(titleUntilMs_ - now) : 0);
+    }
+    return most;
   }
   int Fd() const override { return eventFd_; }
 
@@ -259,6 +268,7 @@ class WindowDisplay final : public Display, private EventSource {
   // The text input that follows the last key press is dropped (Alt, Ctrl held).
   bool dropText_ = false;
   std::vector<KeyAction> got_;  // the keys for the next Pump to hand back
+  Uint64 titleUntilMs_ = 0;     // when an announcement leaves the title; 0: none there
 };
 
 bool WindowDisplay::Create() {
@@ -416,7 +426,16 @@ void WindowDisplay::Paint() {
   SDL_UpdateWindowSurface(window_.get());
 }
 
+void WindowDisplay::Announce(std::string_view text) {
+  SDL_SetWindowTitle(window_.get(), ("radarscope: " + std::string(text)).c_str());
+  titleUntilMs_ = SDL_GetTicks64() + AnnouncementMs;
+}
+
 std::vector<KeyAction> WindowDisplay::Pump(bool fdQuiet) {
+  if (titleUntilMs_ != 0 && SDL_GetTicks64() >= titleUntilMs_) {
+    SDL_SetWindowTitle(window_.get(), "radarscope");
+    titleUntilMs_ = 0;
+  }
   // Everything that talks to the window system ends in PumpAll, so nothing read from
   // the connection waits in a queue: when it has nothing new, there is nothing to pump.
   if (eventFd_ < 0 || (!fdQuiet && Readable(eventFd_)) ||
@@ -472,6 +491,9 @@ void WindowDisplay::OnKey(const SDL_KeyboardEvent& event) {
     case KeyAction::Kind::Code:
     case KeyAction::Kind::Scan:
     case KeyAction::Kind::Break: got_.push_back(action); break;
+    case KeyAction::Kind::SavePicture:
+      if (event.repeat == 0) got_.push_back(action);
+      break;
     case KeyAction::Kind::ToggleFullscreen:
       if (event.repeat == 0) ToggleFullscreen();
       break;
