@@ -228,7 +228,11 @@ void CellTexts::DrawBoxes(int y0, int y1) {
 const std::uint8_t* CellTexts::Before(std::string& out, const std::uint8_t* frame,
                                       const raster::TextLog& texts, raster::Rect& area, bool whole,
                                       const Layout& layout) {
-  if (!Shrunk(layout)) return frame;
+  if (!Shrunk(layout)) {
+    layout_ = layout;
+    placed_.clear();
+    return frame;
+  }
   Take(frame, texts, area, whole, layout);
   if (gone_.empty()) return picture_.data();
   out += "\x1b[0;" + ColorCode(colors_, true, TerminalColor(colors_, 0)) + 'm';
@@ -255,6 +259,15 @@ void CellTexts::After(std::string& out, const raster::Rect& shown, const Layout&
     for (const char c : text.text) out += Drawn(c) ? std::string(1, c) : std::string("\x1b[C");
   }
   if (any) out += "\x1b[0m";
+}
+
+void CellTexts::Blank(std::string& out) const {
+  if (!Shrunk(layout_) || placed_.empty()) return;
+  out += "\x1b[0m";
+  for (const PlacedText& text : placed_) {
+    AppendMoveTo(out, text.column, text.row);
+    out.append(text.text.size(), ' ');
+  }
 }
 
 }  // namespace platform::termdisplay

@@ -35,6 +35,10 @@ class CellTexts {
   // appends the characters of the texts on any of their cells, each text whole.
   void After(std::string& out, const raster::Rect& shown, const Layout& layout) const;
 
+  // Appends what blanks the cells of the texts' characters, for when the picture is
+  // taken off the terminal; the next Before is `whole`.
+  void Blank(std::string& out) const;
+
  private:
   void Take(const std::uint8_t* frame, const raster::TextLog& texts, raster::Rect& area, bool whole,
             const Layout& layout);
