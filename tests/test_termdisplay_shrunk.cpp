@@ -176,21 +176,27 @@ Screen Play(const std::string& out) {
   return screen;
 }
 
-// The ring, as shown: a fill from the scope's centre through what is not light blue,
-// one step at a time across or down, never reaches the image's edge.
-bool RingCloses(const Screen& screen) {
+// Whether a fill from (x, y), one step at a time across or down through what is not
+// `wall`, never reaches the image's edge.
+bool Encloses(const Screen& screen, int x0, int y0, int wall) {
   std::vector<bool> seen(screen.image.size());
-  std::vector<std::pair<int, int>> todo{{screen.width * 300 / 640, screen.height * 240 / 480}};
+  std::vector<std::pair<int, int>> todo{{x0, y0}};
   while (!todo.empty()) {
     const auto [x, y] = todo.back();
     todo.pop_back();
     if (x < 0 || y < 0 || x >= screen.width || y >= screen.height) return false;
     const std::size_t i = static_cast<std::size_t>(y * screen.width + x);
-    if (seen[i] || screen.image[i] == 9) continue;
+    if (seen[i] || screen.image[i] == wall) continue;
     seen[i] = true;
     todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
   }
   return true;
+}
+
+// The ring, as shown: a fill from the scope's centre through what is not light blue
+// never reaches the image's edge.
+bool RingCloses(const Screen& screen) {
+  return Encloses(screen, screen.width * 300 / 640, screen.height * 240 / 480, 9);
 }
 
 struct SizeCase {
@@ -275,6 +281,70 @@ TEST_P(ShrunkPicture, TextsReadableAndTheRingWhole) {
   for (const auto& [at, cell] : screen.cells) EXPECT_LT(at.first, layout.rows) << "below the picture";
   EXPECT_EQ(std::count(screen.image.begin(), screen.image.end(), 15), 0) << "white glyphs left in the picture";
 }
+
+struct BoxCase {
+  TerminalSize size;
+  bool closed;  // whether the boxes close round their texts: all but the smallest
+};
+
+// Kitty's own window (640 × 400 pixels, cells of 9 × 20), the usual sizes and small
+// ones, down to the smallest a pixel mode keeps (160 × 120), whose last two rows are
+// the boxes' texts, with no room below them for the boxes' lines.
+const BoxCase BoxCases[] = {{{71, 20, 9, 20}, true},  {{80, 24, 8, 16}, true}, {{100, 40, 6, 13}, true},
+                            {{64, 22, 10, 22}, true}, {{60, 20, 7, 14}, true}, {{40, 12, 8, 16}, true},
+                            {{30, 9, 7, 15}, false}};
+
+void PrintTo(const BoxCase& c, std::ostream* os) {
+  *os << c.size.columns << "x" << c.size.rows << " of " << c.size.cellWidth << "x" << c.size.cellHeight;
+}
+
+class BoxedTexts : public testing::TestWithParam<std::tuple<BoxCase, ModeCase>> {};
+
+// The clock's and the date's texts as characters, each inside its box: no pixel of the
+// boxes' light red under the cells of any text (no line of a box through the letters),
+// and a light red outline closed round the boxes' texts.
+TEST_P(BoxedTexts, InsideTheirBoxes) {
+  const auto& [box, mode] = GetParam();
+  const raster::Framebuffer& fb = ShowOver();
+  const Layout layout = Arrange(true, box.size);
+  ASSERT_TRUE(Shrunk(layout));
+  ASSERT_TRUE(layout.pixels);
+  const std::unique_ptr<Encoder> encoder = mode.mode->encoder(Choice{Colors::True, true});
+  std::string out;
+  encoder->Draw(out, fb.Pixels(), platform::presenter::Texts(), raster::RowSpans::Screen(), true, layout);
+  const Screen screen = Play(out);
+  ASSERT_EQ(screen.width, layout.width);
+  for (const auto& [at, cell] : screen.cells)
+    for (int y = at.first * layout.cellHeight;
+         y < std::min((at.first + 1) * layout.cellHeight, screen.height); ++y)
+      for (int x = at.second * layout.cellWidth;
+           x < std::min((at.second + 1) * layout.cellWidth, screen.width); ++x)
+        ASSERT_NE(screen.image[static_cast<std::size_t>(y * screen.width + x)], 12)
+            << "'" << cell.first << "' at row " << at.first << ", column " << at.second;
+  for (const std::string text : {"Time:", "18:00:00", "Date:", "12/24/2026"}) {
+    SCOPED_TRACE(text);
+    int row = -1;
+    std::size_t at = std::string::npos;
+    for (int r = 0; r < layout.rows && at == std::string::npos; ++r)
+      if ((at = screen.Row(r, layout.columns).find(text)) != std::string::npos) row = r;
+    ASSERT_NE(row, -1) << "not shown whole";
+    EXPECT_LE(static_cast<int>(at + text.size()) * layout.cellWidth, screen.width)
+        << "past the picture's edge";
+    if (box.closed) {
+      EXPECT_TRUE(Encloses(screen, static_cast<int>(at) * layout.cellWidth, row * layout.cellHeight, 12))
+          << "no box round it";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, BoxedTexts,
+                         testing::Combine(testing::ValuesIn(BoxCases), testing::ValuesIn(ModeCases)),
+                         [](const testing::TestParamInfo<std::tuple<BoxCase, ModeCase>>& param) {
+                           const TerminalSize& s = std::get<0>(param.param).size;
+                           return std::string(std::get<1>(param.param).name) + "_" +
+                                  std::to_string(s.columns) + "x" + std::to_string(s.rows) + "_of_" +
+                                  std::to_string(s.cellWidth) + "x" + std::to_string(s.cellHeight);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Terminals, ShrunkPicture, testing::Combine(testing::ValuesIn(SizeCases), testing::ValuesIn(ModeCases)),
                          [](const testing::TestParamInfo<std::tuple<SizeCase, ModeCase>>& param) {

@@ -73,6 +73,7 @@ class KittyEncoder final : public Encoder {
       const raster::Rect all{0, 0, layout.width - 1, layout.height - 1};
       out += "\x1b[H";
       AppendKittyTransmit(out, ImageId, Rgb(frame, all, layout), layout.width, layout.height);
+      transmitted_ = true;
     } else {
       SendBands(out, frame, area, layout);
     }
@@ -80,6 +81,13 @@ class KittyEncoder final : public Encoder {
   }
 
   int FramesPerSecond() const override { return frameEdits_ ? Encoder::FramesPerSecond() : WholeFramesASecond; }
+
+  void Remove(std::string& out) override {
+    if (!transmitted_) return;
+    AppendKittyDelete(out, ImageId);
+    texts_.Blank(out);
+    transmitted_ = false;
+  }
 
  private:
   // The changed rows in bands, each the box of its rows' spans, and one frame edit for
@@ -118,6 +126,7 @@ class KittyEncoder final : public Encoder {
   }
 
   bool frameEdits_;
+  bool transmitted_ = false;  // the image is on the terminal
   CellTexts texts_;
   std::vector<std::uint8_t> indices_, rgb_;
 };
@@ -133,6 +142,10 @@ void AppendKittyTransmit(std::string& out, std::uint32_t id, const std::uint8_t*
   const std::string first = "a=T,i=" + std::to_string(id) + ",f=24," + Size(width, height) + "o=z,C=1,z=-1,q=2,";
   // A following chunk says only that it is quiet and whether more follow.
   AppendChunked(out, first, "q=2,", rgb, width, height);
+}
+
+void AppendKittyDelete(std::string& out, std::uint32_t id) {
+  out += "\x1b_Ga=d,d=I,i=" + std::to_string(id) + ",q=2\x1b\\";
 }
 
 void AppendKittyFrameEdit(std::string& out, std::uint32_t id, int x, int y, const std::uint8_t* rgb, int width,

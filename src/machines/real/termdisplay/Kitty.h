@@ -5,7 +5,10 @@
 // six a second). Below 1:1 the picture is shrunk here (Shrink.h) and its texts are
 // characters over it (CellTexts.h): kitty's own scaling drops whole rows and columns
 // of pixels. Pixels go as 24-bit RGB, zlib-compressed, base64 in chunks of at most
-// 4096 bytes; every command asks the terminal not to answer (q=2).
+// 4096 bytes; every command asks the terminal not to answer (q=2). At the end and on a
+// suspend the image is deleted, and the characters of its texts blanked: kitty keeps
+// images apart from the text, and one left behind would stay over what the shell writes
+// next. A resume draws the picture again.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +33,9 @@ constexpr std::size_t KittyChunk = 4096;
 // written over the image show on it); the cursor stays. An image of the same id sent
 // before is replaced.
 void AppendKittyTransmit(std::string& out, std::uint32_t id, const std::uint8_t* rgb, int width, int height);
+
+// Appends the command that deletes image `id`: its data and every placement of it.
+void AppendKittyDelete(std::string& out, std::uint32_t id);
 
 // Appends the commands that overwrite the rectangle at (x, y) of the image's frame
 // (its first and only one, the one shown, which kitty then repaints) with `width` ×

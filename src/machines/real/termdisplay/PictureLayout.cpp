@@ -11,6 +11,21 @@ namespace {
 
 int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 
+bool Same(const raster::Rect& a, const raster::Rect& b) {
+  return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
+// The cells (columns x0 to x1, rows y0 to y1) wholly inside the shown pixels between
+// the lines of the outline `box`; empty either way where none is.
+raster::Rect CellsInside(const raster::Rect& box, const TextCells& cells) {
+  const int left = BlockOf(box.x0, cells.width, raster::Width) + 1;
+  const int right = BlockOf(box.x1, cells.width, raster::Width) - 1;
+  const int top = BlockOf(box.y0, cells.height, raster::Height) + 1;
+  const int bottom = BlockOf(box.y1, cells.height, raster::Height) - 1;
+  return {CeilDiv(left, cells.cellWidth), CeilDiv(top, cells.cellHeight), (right + 1) / cells.cellWidth - 1,
+          (bottom + 1) / cells.cellHeight - 1};
+}
+
 Layout Symbols(const TerminalSize& size) {
   Layout layout;
   const int usableRows = std::max(size.rows - 1, 1);
@@ -85,54 +100,135 @@ TextCells TextCellsOf(const Layout& layout) {
   return {layout.columns, layout.rows, layout.width, layout.height, layout.cellWidth, layout.cellHeight};
 }
 
-std::vector<PlacedText> PlaceTexts(const std::vector<raster::TextRun>& texts, const TextCells& cells) {
+std::vector<PlacedText> PlaceTexts(const std::vector<raster::TextRun>& texts, const TextCells& cells,
+                                   const std::vector<raster::Rect>& boxes) {
   const int columns = cells.columns, rows = cells.rows;
   struct Candidate {
     int x, y;
     const raster::TextRun* text;
     std::size_t first, length;
+    int box;
+    int column = 0, row = 0;  // where it wants to go
   };
   std::vector<Candidate> candidates;
-  for (const raster::TextRun& text : texts) {
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const raster::TextRun& text = texts[i];
     auto blank = [](char c) { return c == ' ' || c == '\0'; };
     const std::string& t = text.text;
     std::size_t first = 0, end = t.size();
     while (first < end && blank(t[first])) ++first;
     while (end > first && blank(t[end - 1])) --end;
     if (first == end) continue;
-    candidates.push_back({text.x + 8 * static_cast<int>(first), text.y, &text, first, end - first});
+    // One box, however many texts it holds: the index of the first of them.
+    int box = -1;
+    if (i < boxes.size() && !boxes[i].Empty())
+      for (std::size_t j = 0; j <= i && box < 0; ++j)
+        if (Same(boxes[j], boxes[i])) box = static_cast<int>(j);
+    candidates.push_back({text.x + 8 * static_cast<int>(first), text.y, &text, first, end - first, box});
   }
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const Candidate& a, const Candidate& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
 
+  for (Candidate& c : candidates) {
+    // The column edge nearest x, the row holding the middle of the 8 pixel rows.
+    const std::int64_t across = std::int64_t{raster::Width} * cells.cellWidth;
+    c.column = static_cast<int>((2 * std::int64_t{c.x} * cells.width + across) / (2 * across));
+    const std::int64_t middle = std::int64_t{c.y} + 4;
+    const std::int64_t down = std::int64_t{raster::Height} * cells.cellHeight;
+    c.row = static_cast<int>(std::clamp<std::int64_t>(middle * cells.height / down, 0, rows - 1));
+    if (c.box < 0) continue;
+    // Boxed: on the cells inside, where they hold it; never cut at the right edge.
+    const raster::Rect inside = CellsInside(boxes[static_cast<std::size_t>(c.box)], cells);
+    const int length = static_cast<int>(std::min<std::size_t>(c.length, static_cast<std::size_t>(columns)));
+    if (length <= inside.x1 - inside.x0 + 1)
+      c.column = std::clamp(c.column, inside.x0, inside.x1 - length + 1);
+    // Never past the picture's right edge, with room for the box's line there.
+    c.column = std::max(0, std::min(c.column, (cells.width - 1) / cells.cellWidth - length));
+    if (!inside.Empty()) c.row = std::clamp(c.row, inside.y0, inside.y1);
+  }
+  auto near = [](int column, int length, const PlacedText& p) {
+    return column <= p.column + static_cast<int>(p.text.size()) && p.column <= column + length;
+  };
+  auto nearCandidates = [](const Candidate& a, const Candidate& b) {
+    return a.column <= b.column + static_cast<int>(b.length) &&
+           b.column <= a.column + static_cast<int>(a.length);
+  };
+  // The texts of one box in its rows, in their order: pushed down below those above,
+  // then, where that took them past the box's last row, pulled up as far as its first.
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    Candidate& c = candidates[i];
+    if (c.box < 0 || std::any_of(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(i),
+                                 [&](const Candidate& d) { return d.box == c.box; }))
+      continue;
+    const raster::Rect inside = CellsInside(boxes[static_cast<std::size_t>(c.box)], cells);
+    std::vector<Candidate*> group;
+    for (std::size_t j = i; j < candidates.size(); ++j)
+      if (candidates[j].box == c.box) group.push_back(&candidates[j]);
+    std::vector<int> down(group.size());
+    for (std::size_t j = 0; j < group.size(); ++j) {
+      down[j] = group[j]->row;
+      for (std::size_t k = 0; k < j; ++k)
+        if (nearCandidates(*group[j], *group[k]) && group[k]->y < group[j]->y)
+          down[j] = std::max(down[j], down[k] + 1);
+    }
+    std::vector<int> up = down;
+    bool fits = !inside.Empty();
+    for (std::size_t j = group.size(); j-- > 0 && fits;) {
+      up[j] = std::min(up[j], inside.y1);
+      for (std::size_t k = j + 1; k < group.size(); ++k)
+        if (nearCandidates(*group[j], *group[k]) && group[k]->y > group[j]->y)
+          up[j] = std::min(up[j], up[k] - 1);
+      fits = up[j] >= inside.y0;
+    }
+    for (std::size_t j = 0; j < group.size(); ++j) group[j]->row = fits ? up[j] : down[j];
+  }
+
   std::vector<PlacedText> placed;
   std::vector<int> placedY;
   for (const Candidate& c : candidates) {
-    // The column edge nearest x, the row holding the middle of the 8 pixel rows.
-    const std::int64_t across = std::int64_t{raster::Width} * cells.cellWidth;
-    const std::int64_t column = (2 * std::int64_t{c.x} * cells.width + across) / (2 * across);
-    if (c.x < 0 || column >= columns) continue;
-    const std::int64_t middle = std::int64_t{c.y} + 4;
-    const std::int64_t down = std::int64_t{raster::Height} * cells.cellHeight;
-    const int wanted = static_cast<int>(std::clamp<std::int64_t>(middle * cells.height / down, 0, rows - 1));
-    const int first = static_cast<int>(column);
-    const int length = static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(c.length), columns - column));
-    auto near = [&](const PlacedText& p) {
-      return first <= p.column + static_cast<int>(p.text.size()) && p.column <= first + length;
-    };
-    int row = wanted;
+    if (c.x < 0 || c.column < 0 || c.column >= columns) continue;
+    const int first = c.column;
+    const int length =
+        static_cast<int>(std::min<std::int64_t>(static_cast<std::int64_t>(c.length), columns - first));
+    int row = c.row;
     for (std::size_t i = 0; i < placed.size(); ++i)
-      if (near(placed[i]) && placedY[i] < c.y) row = std::max(row, placed[i].row + 1);
+      if (near(first, length, placed[i]) && placedY[i] < c.y) row = std::max(row, placed[i].row + 1);
     for (bool taken = true; taken && row < rows;) {
-      taken = std::any_of(placed.begin(), placed.end(), [&](const PlacedText& p) { return p.row == row && near(p); });
+      taken = std::any_of(placed.begin(), placed.end(),
+                          [&](const PlacedText& p) { return p.row == row && near(first, length, p); });
       if (taken) ++row;
     }
     if (row >= rows) continue;
-    placed.push_back({first, row, c.text->color, c.text->text.substr(c.first, static_cast<std::size_t>(length))});
+    placed.push_back(
+        {first, row, c.text->color, c.text->text.substr(c.first, static_cast<std::size_t>(length)), c.box});
     placedY.push_back(c.y);
   }
   std::stable_sort(placed.begin(), placed.end(), [](const PlacedText& a, const PlacedText& b) { return a.row < b.row; });
   return placed;
+}
+
+raster::Rect BoxHolding(const raster::Rect& box, int index, const std::vector<PlacedText>& placed,
+                        const TextCells& cells) {
+  // The lines as shown, moved out past each text's cells.
+  int left = BlockOf(box.x0, cells.width, raster::Width), right = BlockOf(box.x1, cells.width, raster::Width);
+  int top = BlockOf(box.y0, cells.height, raster::Height),
+      bottom = BlockOf(box.y1, cells.height, raster::Height);
+  const int shownLeft = left, shownRight = right, shownTop = top, shownBottom = bottom;
+  for (const PlacedText& p : placed) {
+    if (p.box != index) continue;
+    const int x0 = p.column * cells.cellWidth,
+              x1 = (p.column + static_cast<int>(p.text.size())) * cells.cellWidth - 1;
+    const int y0 = p.row * cells.cellHeight, y1 = (p.row + 1) * cells.cellHeight - 1;
+    left = std::min(left, x0 - 1);
+    right = std::max(right, x1 + 1);
+    top = std::min(top, y0 - 1);
+    bottom = std::max(bottom, y1 + 1);
+  }
+  // A moved line goes to the first of the pixels its shown pixel stands for.
+  return {left == shownLeft ? box.x0 : BlockStart(left, cells.width, raster::Width),
+          top == shownTop ? box.y0 : BlockStart(top, cells.height, raster::Height),
+          right == shownRight ? box.x1 : BlockStart(right, cells.width, raster::Width),
+          bottom == shownBottom ? box.y1 : BlockStart(bottom, cells.height, raster::Height)};
 }
 
 }  // namespace platform::termdisplay

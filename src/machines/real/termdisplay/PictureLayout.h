@@ -65,6 +65,7 @@ struct PlacedText {
   int column = 0, row = 0;
   std::uint8_t color = 15;
   std::string text;
+  int box = -1;  // the index of its box among those PlaceTexts was given; -1 for none
   bool operator==(const PlacedText&) const = default;
 };
 
@@ -87,7 +88,23 @@ TextCells TextCellsOf(const Layout& layout);
 // above it that it overlaps or touches goes to the next free row below, so that lines
 // keep their order; one wider than the picture's columns is cut at its right edge; one
 // with no room left is left out. In the order of the texts' rows.
-std::vector<PlacedText> PlaceTexts(const std::vector<raster::TextRun>& texts, const TextCells& cells);
+//
+// `boxes`, where given, holds for each text the outline drawn round it in the picture
+// (the rectangle of its lines, in the picture's pixels), or an empty rectangle. A boxed
+// text goes on cells wholly inside the shown pixels between the outline's lines where
+// they hold it, the texts of one box on rows of their own in their order, each as near
+// its place as that allows; one wider than the picture's columns moves left rather than
+// being cut. Where the box is too small it keeps its nearest cells (BoxHolding then
+// says how far the outline must move out).
+std::vector<PlacedText> PlaceTexts(const std::vector<raster::TextRun>& texts, const TextCells& cells,
+                                   const std::vector<raster::Rect>& boxes = {});
+
+// The outline `box` (the index `index` of PlaceTexts' boxes) moved out, a line at a
+// time, just far enough that its shown lines lie outside the cells of every text
+// `placed` in it, in the picture's pixels; a line that would go past the picture's edge
+// lies outside it. `box` itself where it holds them already.
+raster::Rect BoxHolding(const raster::Rect& box, int index, const std::vector<PlacedText>& placed,
+                        const TextCells& cells);
 
 // The same on the `columns` × `rows` cells of the symbols, which show the whole
 // picture.

@@ -24,8 +24,8 @@ class TerminalDisplay final : public Display, private EventSource {
   }
 
   ~TerminalDisplay() override {
-    // The picture stays; the cursor comes back below it.
-    terminal::Write(released_ ? std::string("\x1b[?25h") : Below());
+    // The picture stays, where it is the cells' own; the cursor comes back below it.
+    terminal::Write(Removed() + (released_ ? std::string("\x1b[?25h") : Below()));
   }
 
   void Show(const std::uint8_t* frame, const raster::RowSpans& changed,
@@ -67,7 +67,7 @@ class TerminalDisplay final : public Display, private EventSource {
 
   void Suspend() override {
     suspended_ = true;
-    terminal::Write(Below());
+    terminal::Write(Removed() + Below());
   }
 
   void Resume() override {
@@ -84,6 +84,17 @@ class TerminalDisplay final : public Display, private EventSource {
   std::string Below() {
     Current().ForgetColors();
     return "\x1b[0m\x1b[" + std::to_string(layout_.consoleRow) + ";1H\x1b[?25h";
+  }
+
+  // What takes off a picture the terminal keeps apart from the text; the cursor and
+  // the colours stay as they were.
+  std::string Removed() {
+    std::string out;
+    Current().Remove(out);
+    if (out.empty()) return out;
+    Current().ForgetColors();
+    // ESC 7 and ESC 8: the cursor saved and restored.
+    return "\0337" + out + "\0338";
   }
 
   void Arrange() {

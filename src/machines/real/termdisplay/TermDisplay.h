@@ -38,6 +38,12 @@ class Encoder {
   // The terminal's colours were set behind the encoder's back (reset, or saved and
   // restored with the cursor).
   virtual void ForgetColors() {}
+
+  // Appends what takes its picture off the terminal, at the end and on a suspend, where
+  // the terminal keeps it apart from the text and it would outlive the cells it was
+  // drawn on once the shell writes over them and scrolls (kitty's images). The next
+  // Draw is `whole`. Nothing for a picture that is the cells' own.
+  virtual void Remove(std::string& /*out*/) {}
 };
 
 struct TerminalMode {
