@@ -32,8 +32,14 @@ int RecordClip(const platform::settings::Settings& settings) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const platform::settings::Settings settings = platform::ReadSettings(argc, argv);
+  platform::settings::Settings settings = platform::ReadSettings(argc, argv);
   if (!settings.record.empty()) return RecordClip(settings);
+  if (settings.screensaver) {
+    settings.speaker = "silent";
+    settings.fullscreen = settings.windowId == 0;
+    platform::InstallMachine(platform::StartRealMachine(settings));
+    RunRadarScreen();
+  }
   platform::InstallMachine(platform::StartRealMachine(settings));
   RunProgram();
 }

@@ -35,6 +35,12 @@ struct Case {
 
 using Kind = Outcome::Kind;
 
+// Every option, as an unknown one's message lists them.
+#define ALL_OPTIONS                                                                                     \
+  "--help, --version, --display, --speaker, --mute, --fullscreen, --scale, --at, --record, --seconds, " \
+  "--code, "                                                                                            \
+  "--screensaver, --window-id, --verbose, --hold"
+
 const Case Cases[] = {
     {"nothing: the usual order, the computer's clock", {}, {}, Kind::Run, {}, ""},
     {"arguments that are not options are ignored", {"1", "-", "q"}, {}, Kind::Run, {}, ""},
@@ -134,6 +140,30 @@ const Case Cases[] = {
        s.recordCode = -1;
      }),
      ""},
+    {"a screensaver in its daemon's window",
+     {"--screensaver"},
+     {{"XSCREENSAVER_WINDOW", "0x2a00007"}},
+     Kind::Run,
+     With([](Settings& s) {
+       s.screensaver = true;
+       s.windowId = 0x2a00007;
+     }),
+     ""},
+    {"a daemon's own words",
+     {"-root", "-window-id", "4242"},
+     {},
+     Kind::Run,
+     With([](Settings& s) {
+       s.screensaver = true;
+       s.windowId = 4242;
+     }),
+     ""},
+    {"the daemon's window counts only for a screensaver",
+     {},
+     {{"XSCREENSAVER_WINDOW", "nonsense"}},
+     Kind::Run,
+     {},
+     ""},
     {"after -- nothing is an option", {"--", "--nonsense"}, {}, Kind::Run, {}, ""},
     // Faults.
     {"an unknown option",
@@ -141,17 +171,13 @@ const Case Cases[] = {
      {},
      Kind::Error,
      {},
-     "radarscope: unknown option '--nonsense' (options: --help, --version, --display, --speaker, --mute, "
-     "--fullscreen, --scale, --at, --record, --seconds, --code, --verbose, --hold; radarscope --help says "
-     "more)"},
+     "radarscope: unknown option '--nonsense' (options: " ALL_OPTIONS "; radarscope --help says more)"},
     {"an unknown short option",
      {"-x"},
      {},
      Kind::Error,
      {},
-     "radarscope: unknown option '-x' (options: --help, --version, --display, --speaker, --mute, "
-     "--fullscreen, --scale, --at, --record, --seconds, --code, --verbose, --hold; radarscope --help says "
-     "more)"},
+     "radarscope: unknown option '-x' (options: " ALL_OPTIONS "; radarscope --help says more)"},
     {"a missing value",
      {"--display"},
      {},
@@ -236,6 +262,18 @@ const Case Cases[] = {
      Kind::Error,
      {},
      "radarscope: bad code '32768' for --code (a whole number from -32768 to 32767)"},
+    {"a window for no screensaver",
+     {"--window-id=0x2a"},
+     {},
+     Kind::Error,
+     {},
+     "radarscope: --window-id goes with --screensaver"},
+    {"a window id that is none",
+     {"--screensaver", "--window-id", "0x"},
+     {},
+     Kind::Error,
+     {},
+     "radarscope: bad window id '0x' for --window-id (an X window's id, decimal or 0x hexadecimal)"},
     {"a faulty variable under a good option still fails",
      {"--at", "2026-12-24 18:00"},
      {{"RADARSCOPE_AT", "tonight"}},

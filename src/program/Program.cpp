@@ -2,9 +2,16 @@
 
 #include "program/prelude/Prelude.h"
 #include "program/radar/Radar.h"
+#include "program/radar/RunState.h"
 
 void RunProgram() {
   DialUpPrelude();
+  RadarScreenSetup();
+  SweepLoop();
+}
+
+void RunRadarScreen() {
+  DelayUnit = 1;
   RadarScreenSetup();
   SweepLoop();
 }

@@ -55,6 +55,10 @@ for word in $("$BIN" --help | grep -oE -- '--[a-z-]+|(window|kitty|sixel|symbols
   grep -qe "$word" <<<"$page" || fail "the manual lacks $word"
 done
 grep -q "<release version=\"$version\"" "$metainfo" || fail "metainfo without the release $version"
+# The screensaver daemon's description of it: well formed, running the program as one.
+saver="$ROOT/usr/share/xscreensaver/config/radarscope.xml"
+python3 -c 'import sys, xml.etree.ElementTree as t; r = t.parse(sys.argv[1]).getroot(); sys.exit(r.get("name") != "radarscope" or r.find("command").get("arg") != "--screensaver")' "$saver" ||
+  fail "the screensaver's description"
 [ -x "$ROOT/usr/games/radarscope" ] || fail "no program in /usr/games"
 for size in 16 22 24 32 48 64 128 256; do
   icon="$ROOT/usr/share/icons/hicolor/${size}x${size}/apps/radarscope.png"

@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::string_view TimeForms = "YYYY-MM-DD HH:MM[:SS] or YYYY-MM-DDTHH:MM[:SS]";
 constexpr int MaxScale = 100;
+constexpr std::string_view WindowIdForm = "an X window's id, decimal or 0x hexadecimal";
 // A clip's longest: a GIF frame stays at most 655.35 s, and a pause lasts up to 65.5.
 constexpr int MaxSeconds = 600;
 
@@ -42,6 +43,8 @@ struct Spec {
   std::string_view shortName, longName, value, variable;
   std::string (*take)(Settings& settings, std::string_view value, std::string_view from,
                       const Choices& choices);
+  // Another name it answers to, which the usage does not list.
+  std::string_view alias = {};
 };
 
 // A device's name: one of a table's rows, or the message saying which there are.
@@ -99,6 +102,27 @@ std::string TakeCode(Settings& settings, std::string_view value, std::string_vie
   return {};
 }
 
+// An X window's id, as `xwininfo` and screensaver daemons write it: decimal or 0x hex.
+std::string TakeWindowId(Settings& settings, std::string_view value, std::string_view from, const Choices&) {
+  const bool hex = value.starts_with("0x") || value.starts_with("0X");
+  const std::string_view digits = value.substr(hex ? 2 : 0);
+  unsigned long id = 0;
+  bool good = !digits.empty() && digits.size() <= (hex ? 8u : 10u);
+  for (const char c : digits) {
+    const int digit = c >= '0' && c <= '9'          ? c - '0'
+                      : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                    : -1;
+    if (digit < 0) good = false;
+    id = id * (hex ? 16 : 10) + static_cast<unsigned long>(digit < 0 ? 0 : digit);
+  }
+  if (!good || id == 0 || id > 0xFFFFFFFFUL)
+    return "bad window id '" + std::string(value) + "' for " + std::string(from) + " (" +
+           std::string(WindowIdForm) + ")";
+  settings.windowId = id;
+  return {};
+}
+
 std::string TakeAt(Settings& settings, std::string_view value, std::string_view from, const Choices&) {
   settings.at = ParseLocalStart(value);
   if (!settings.at)
@@ -127,6 +151,15 @@ const Spec Specs[] = {
     {"", "--record", "FILE", "", TakeRecord},
     {"", "--seconds", "S", "", TakeSeconds},
     {"", "--code", "N", "", TakeCode},
+    // Screensaver daemons start their programs with -root, and preview them with
+    // -window-id: both taken as they write them.
+    {"", "--screensaver", "", "",
+     [](Settings& settings, std::string_view, std::string_view, const Choices&) {
+       settings.screensaver = true;
+       return std::string();
+     },
+     "-root"},
+    {"", "--window-id", "ID", "XSCREENSAVER_WINDOW", TakeWindowId, "-window-id"},
     {"", "--verbose", "", "",
      [](Settings& settings, std::string_view, std::string_view, const Choices&) {
        settings.verbose = true;
@@ -147,12 +180,15 @@ std::string Accepts(const Spec& spec, const Choices& choices) {
   if (spec.take == TakeRecord) return "a GIF file to write";
   if (spec.take == TakeSeconds) return "a whole number of seconds from 1 to " + std::to_string(MaxSeconds);
   if (spec.take == TakeCode) return "a whole number from -32768 to 32767";
+  if (spec.take == TakeWindowId) return std::string(WindowIdForm);
   return "a whole number from 1 to " + std::to_string(MaxScale);
 }
 
 const Spec* Find(std::string_view name) {
   for (const Spec& spec : Specs)
-    if (name == spec.longName || (!spec.shortName.empty() && name == spec.shortName)) return &spec;
+    if (name == spec.longName || (!spec.shortName.empty() && name == spec.shortName) ||
+        (!spec.alias.empty() && name == spec.alias))
+      return &spec;
   return nullptr;
 }
 
@@ -225,20 +261,25 @@ Outcome ReadCommandLine(std::span<const std::string_view> arguments, const Envir
     }
     given.emplace_back(spec, value);
   }
+  // The daemon's window counts only for a screensaver.
+  bool screensaver = false;
+  for (const auto& option : given) screensaver = screensaver || option.first->longName == "--screensaver";
   for (const Spec& spec : Specs) {
-    if (spec.variable.empty()) continue;
+    if (spec.variable.empty() || (spec.take == TakeWindowId && !screensaver)) continue;
     const char* value = environment(std::string(spec.variable).c_str());
     if (value == nullptr || *value == '\0') continue;
     std::string fault = spec.take(outcome.settings, value, spec.variable, choices);
     if (!fault.empty()) return Fault(std::move(fault));
   }
-  bool clipOnly = false;
+  bool clipOnly = false, windowOnly = false;
   for (const auto& [spec, value] : given) {
     std::string fault = spec->take(outcome.settings, value, spec->longName, choices);
     if (!fault.empty()) return Fault(std::move(fault));
     clipOnly = clipOnly || spec->take == TakeSeconds || spec->take == TakeCode;
+    windowOnly = windowOnly || spec->take == TakeWindowId;
   }
   if (clipOnly && outcome.settings.record.empty()) return Fault("--seconds and --code go with --record FILE");
+  if (windowOnly && !screensaver) return Fault("--window-id goes with --screensaver");
   return outcome;
 }
 
@@ -268,6 +309,11 @@ std::vector<OptionHelp> Options(const Choices& choices) {
            "the Christmas Eve show)"),
       help(*Find("--seconds"), "the clip's length in seconds of the run's own time (default 30)"),
       help(*Find("--code"), "the code the clip's run is given at the prompt (default 1)"),
+      help(*Find("--screensaver"),
+           "be a screensaver: the radar screen alone at the original pace, silent, "
+           "fullscreen (or in --window-id's window) until any key or a SIGTERM, which end it "
+           "with 0; on Christmas Eve the show plays"),
+      help(*Find("--window-id"), "with --screensaver, show it in this X window (a screensaver daemon's)"),
       help(*Find("--verbose"), "let the libraries' messages through to standard error"),
       help(*Find("--hold"),
            "after an error (an exit status other than 0 and 255), wait for Enter before ending: for a "

@@ -41,6 +41,11 @@ struct Settings {
   std::string record;
   int recordSeconds = 30;
   int recordCode = 1;
+  // A screensaver: the radar screen alone at the original pace, silent, fullscreen or
+  // in `windowId` (an X window a screensaver daemon hands over; 0: none), until any key
+  // or a SIGTERM, which end it with 0.
+  bool screensaver = false;
+  unsigned long windowId = 0;
 
   bool operator==(const Settings&) const = default;
 };

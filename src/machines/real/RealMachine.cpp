@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -181,7 +182,10 @@ class RealMachine final : public Machine, private PauseLoop::Host {
 
   // Ends the program when a signal asked it to.
   void EndIfAsked() {
-    if (const int signal = terminal::EndingSignal()) End(128 + signal);
+    const int signal = terminal::EndingSignal();
+    // A screensaver's daemon ends it with SIGTERM, which is no failure.
+    if (signal == SIGTERM && settings_.screensaver) End(0);
+    if (signal != 0) End(128 + signal);
   }
 
   // What the signal handlers asked for: the end, or a stop (Ctrl+Z).
@@ -217,6 +221,8 @@ class RealMachine final : public Machine, private PauseLoop::Host {
           keys::Put(action);
         }
       }
+    // A screensaver ends at any key.
+    if (settings_.screensaver && (!keys::Empty() || keys::BreakPending())) End(0);
     presenter::PresentIfDue(static_cast<std::uint64_t>(lastLookUs_ / 1000));
   }
 
@@ -304,7 +310,7 @@ int KeepLibrariesOffTheTerminal() {
 std::unique_ptr<Machine> StartRealMachine(const settings::Settings& settings) {
   terminal::Start();
   const int ownStderr = settings.verbose ? -1 : KeepLibrariesOffTheTerminal();
-  window::Configure(settings.scale, settings.fullscreen);
+  window::Configure(settings.scale, settings.fullscreen, settings.windowId);
   const SpeakerDriver* speaker = OpenSpeaker(SpeakerTable(), settings.speaker);
   if (speaker == nullptr) {
     terminal::End();

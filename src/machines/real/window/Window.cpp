@@ -55,6 +55,7 @@ bool Readable(int fd) {
 struct Wanted {
   int scale = 0;  // 0: the largest that fits
   bool fullscreen = false;
+  unsigned long windowId = 0;  // another program's window to show in, or 0
 };
 
 Wanted& Asked() {
@@ -218,6 +219,9 @@ class WindowDisplay final : public Display, private EventSource {
  public:
   // Makes the window. False when it cannot be had.
   bool Create();
+  // Shows the picture in another program's window, at whatever size it has. False
+  // when it cannot be had.
+  bool Borrow(unsigned long id);
 
   void Show(const std::uint8_t* frame, const raster::RowSpans& changed,
             const raster::TextLog& texts) override;
@@ -272,6 +276,7 @@ class WindowDisplay final : public Display, private EventSource {
 };
 
 bool WindowDisplay::Create() {
+  if (Asked().windowId != 0) return Borrow(Asked().windowId);
   SDL_Rect usable{0, 0, raster::Width, raster::Height};
   SDL_GetDisplayUsableBounds(0, &usable);
   const int fitting = InitialScale(usable.w, usable.h);
@@ -292,6 +297,19 @@ bool WindowDisplay::Create() {
   ReadRefreshRate();
   eventFd_ = window::ConnectionFd(window_.get());
   if (Asked().fullscreen) ToggleFullscreen();
+  Paint();
+  PumpAll();
+  return true;
+}
+
+bool WindowDisplay::Borrow(unsigned long id) {
+  window_.reset(SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(id))));
+  if (!window_) return false;
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_GetWindowSurface(window_.get()) == nullptr) return false;
+  ReadRefreshRate();
+  eventFd_ = window::ConnectionFd(window_.get());
   Paint();
   PumpAll();
   return true;
@@ -535,7 +553,9 @@ void WindowDisplay::ReadRefreshRate() {
 
 void SetIcon(const IconPicture& icon) { Icon() = icon; }
 
-void Configure(int scale, bool fullscreen) { Asked() = {scale, fullscreen}; }
+void Configure(int scale, bool fullscreen, unsigned long windowId) {
+  Asked() = {scale, fullscreen, windowId};
+}
 
 std::unique_ptr<Display> Open(bool /*named*/) {
   if (!DisplayNamed()) return nullptr;

@@ -24,7 +24,9 @@ std::unique_ptr<Display> Open(bool named);
 
 // What the user asked of the window, before graphics start: its size as a whole
 // multiple of the picture (0: the largest that fits; more than fits: the largest that
-// does), and whether it opens fullscreen.
-void Configure(int scale, bool fullscreen);
+// does), and whether it opens fullscreen; `windowId`, where not 0, an X window made by
+// another program (a screensaver daemon's) to show the picture in instead of a window
+// of its own.
+void Configure(int scale, bool fullscreen, unsigned long windowId = 0);
 
 }  // namespace platform::window
