@@ -27,6 +27,7 @@ import statistics
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 
@@ -229,6 +230,22 @@ def figures(seconds):
     def onset_awake(build, _display, cache):
         return cache[("onset awake", build)]
 
+    # A 60 s clip of the show with --record: its wall time and its size (nan for a
+    # build without the option).
+    def record(build, _display, cache):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "show.gif")
+            began = time.monotonic()
+            done = subprocess.run([f"{build}/radarscope", "--record", path, "--at", "2026-12-24 17:59:58",
+                                   "--seconds", "60"], capture_output=True, timeout=300)
+            took = time.monotonic() - began
+            ok = done.returncode == 0 and os.path.exists(path)
+            cache[("record size", build)] = os.path.getsize(path) / 1e6 if ok else float("nan")
+            return took if ok else float("nan")
+
+    def record_size(build, _display, cache):
+        return cache[("record size", build)]
+
     return [
         # key, label, unit format, measure
         ("window idle", "CPU s/s at code 1, window (Xvfb)", "{:.4f}", window_idle),
@@ -247,6 +264,8 @@ def figures(seconds):
         ("peak", "peak resident memory, window at code 1 (MiB)", "{:.1f}", peak),
         ("onset", "tone onset after a rest, disk driver (ms after the call)", "{:.1f}", onset),
         ("onset awake", "tone onset with the device awake, disk driver (ms)", "{:.1f}", onset_awake),
+        ("record", "--record of 60 s of the show (wall s; goal under 6)", "{:.2f}", record),
+        ("record size", "the clip's size (MB; goal under 1)", "{:.2f}", record_size),
     ]
 
 
@@ -266,7 +285,8 @@ def main():
     chosen = [f for f in figures(options.seconds) if not options.only or f[0] in options.only.split(",")]
     # Figures worked out from others go only with those.
     keys = [f[0] for f in chosen]
-    needs = {"ratio": ("in memory", "window steps"), "peak": ("window idle",), "onset awake": ("onset",)}
+    needs = {"ratio": ("in memory", "window steps"), "peak": ("window idle",), "onset awake": ("onset",),
+             "record size": ("record",)}
     chosen = [f for f in chosen if all(k in keys for k in needs.get(f[0], ()))]
     results = {}
     floors = []
