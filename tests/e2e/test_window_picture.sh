@@ -42,11 +42,16 @@ await_title "$id" radarscope
 xdotool key --window "$id" q
 expect_exit 0
 
-# A folder that is not there: the title says so, and the run goes on.
-start_run "DISPLAY=:$DISPLAY_NUM" SDL_AUDIODRIVER=dummy "XDG_PICTURES_DIR=$WORK/none"
+# A folder that is not there: the title says so, and the run goes on. (Started as su
+# and sudo leave it, with XDG_RUNTIME_DIR unset beside a WAYLAND_DISPLAY: nothing of
+# the libraries' lands on the console.)
+start_run "DISPLAY=:$DISPLAY_NUM" SDL_AUDIODRIVER=dummy "XDG_PICTURES_DIR=$WORK/none" WAYLAND_DISPLAY=wayland-0 \
+  -- env -u XDG_RUNTIME_DIR "$BIN"
 wait_for "Enter authorization code now"
 keys 1 Enter
 id=$(find_window --all --pid "$(pid_of_run)" --name '^radarscope$') || fail "no window"
+sleep 1
+[ "$(screen_text | grep -cv '^$')" = 3 ] || fail "lines on the console besides the prelude's"
 sleep 1
 xdotool key --window "$id" Print
 await_title "$id" "radarscope: could not save $WORK/none/*"
