@@ -82,13 +82,9 @@ async function litPixels(page) {
   });
 }
 
-// The picture after the first sweep step equals the simulated machine's, pixel for
-// pixel.
-async function expectFirstStep(page) {
-  // 5243: the prelude's pauses wrap to a few milliseconds, the sweep's to 10.5 s, so
-  // the picture stands still after the first step.
-  await startScope(page, '5243', '?at=2026-06-01T12:00:00');
-  await new Promise((resolve) => setTimeout(resolve, 1000));
+// The simulated machine's framebuffer after the first sweep step at the moment the
+// page's program last read its clock, as RGB bytes in base64.
+async function simulatedFirstStep(page) {
   const read = await page.evaluate(async () => {
     const d = await window.radarscope.clockRead();
     const two = (n) => String(n).padStart(2, '0');
@@ -98,18 +94,71 @@ async function expectFirstStep(page) {
   const ppm = path.join(scratch, 'first-step.ppm');
   execFileSync(frameTool, ['first-step', read[0], read[1], '5243', ppm]);
   const data = fs.readFileSync(ppm);
-  const expected = data.subarray(data.length - 640 * 480 * 3).toString('base64');
-  const differ = await page.evaluate(async (base64) => {
+  return data.subarray(data.length - 640 * 480 * 3).toString('base64');
+}
+
+// The pixels of the RGBA picture `have` (640 × 480) that differ from the RGB bytes
+// `want`: how many, and the first few.
+const differing = `(have, want) => {
+  const wrong = [];
+  for (let i = 0; i < 640 * 480; ++i) {
+    if (have[4 * i] !== want[3 * i] || have[4 * i + 1] !== want[3 * i + 1] || have[4 * i + 2] !== want[3 * i + 2])
+      wrong.push(i);
+  }
+  return { count: wrong.length, first: wrong.slice(0, 5).map((i) => [i % 640, Math.floor(i / 640)]) };
+}`;
+
+// The picture after the first sweep step equals the simulated machine's, pixel for
+// pixel.
+async function expectFirstStep(page) {
+  // 5243: the prelude's pauses wrap to a few milliseconds, the sweep's to 10.5 s, so
+  // the picture stands still after the first step.
+  await startScope(page, '5243', '?at=2026-06-01T12:00:00');
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const expected = await simulatedFirstStep(page);
+  const differ = await page.evaluate(async (base64, compare) => {
     const want = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-    const have = await window.radarscope.picture(0, 0, 640, 480);
-    const wrong = [];
-    for (let i = 0; i < 640 * 480; ++i) {
-      if (have[4 * i] !== want[3 * i] || have[4 * i + 1] !== want[3 * i + 1] || have[4 * i + 2] !== want[3 * i + 2])
-        wrong.push(i);
-    }
-    return { count: wrong.length, first: wrong.slice(0, 5).map((i) => [i % 640, Math.floor(i / 640)]) };
-  }, expected);
+    return eval(compare)(await window.radarscope.picture(0, 0, 640, 480), want);
+  }, expected, differing);
   check(differ.count === 0, `${differ.count} pixels differ, first at ${JSON.stringify(differ.first)}`);
+}
+
+// The downloads the page offers, caught as it clicks their links (and not saved):
+// `downloads(page)` resolves to [{ name, bytes }] (bytes a Buffer) for those so far.
+async function catchDownloads(page) {
+  await page.evaluateOnNewDocument(() => {
+    window.downloads = [];
+    document.addEventListener('click', (event) => {
+      const link = event.target instanceof HTMLAnchorElement && event.target.download ? event.target : null;
+      if (!link) return;
+      event.preventDefault();
+      window.downloads.push(fetch(link.href).then((response) => response.blob()).then((blob) => new Promise((resolve) => {
+        const reader = new FileReader();
+        reader.onload = () => resolve({ name: link.download, base64: reader.result.split(',')[1] || '' });
+        reader.readAsDataURL(blob);
+      })));
+    }, true);
+  });
+}
+async function downloads(page) {
+  const list = await page.evaluate(() => Promise.all(window.downloads));
+  return list.map(({ name, base64 }) => ({ name, bytes: Buffer.from(base64, 'base64') }));
+}
+
+// The 16 colours of the PC, as a saved picture's palette holds them.
+const PcColours = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+                   0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
+
+// A PNG's chunks: [{ type, data }].
+function pngChunks(bytes) {
+  check(bytes.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])), 'not a PNG');
+  const chunks = [];
+  for (let at = 8; at + 8 <= bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    chunks.push({ type: bytes.toString('latin1', at + 4, at + 8), data: bytes.subarray(at + 8, at + 8 + length) });
+    at += 12 + length;
+  }
+  return chunks;
 }
 
 const tests = {
@@ -167,6 +216,43 @@ const tests = {
   async 'painted by the page where the worker cannot draw on the canvas, the canvas is the same'(page) {
     await page.evaluateOnNewDocument(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
     await expectFirstStep(page);
+  },
+
+  async 'Save picture at 0.85×: the 640 × 480 picture in the 16 colours, as the simulated machine drew it'(page) {
+    await catchDownloads(page);
+    await page.setViewport({ width: 800, height: 600 });
+    await startScope(page, '5243', '?at=2026-06-01T12:00:00');
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const scale = await page.evaluate(() => window.radarscope.scale);
+    check(scale < 1, `the picture is shown at ${scale}×`);
+    await page.click('#save');
+    await page.waitForFunction(() => window.downloads.length === 1, { timeout: 5000, polling: 20 });
+    const [picture] = await downloads(page);
+    check(/^radarscope-2026-06-01-1200\d\d\.png$/.test(picture.name), `saved as ${picture.name}`);
+    const chunks = pngChunks(picture.bytes);
+    const header = chunks[0].data;
+    check(chunks[0].type === 'IHDR' && header.readUInt32BE(0) === 640 && header.readUInt32BE(4) === 480,
+          `the PNG is not 640 × 480: ${chunks[0].type} ${header.toString('hex')}`);
+    check(header[9] === 3 && header[8] === 4, `not 4-bit palette colours: depth ${header[8]}, type ${header[9]}`);
+    const plte = chunks.find((c) => c.type === 'PLTE').data;
+    const colours = Array.from({ length: plte.length / 3 }, (_, n) => plte.readUIntBE(3 * n, 3));
+    check(colours.join() === PcColours.join(), `the palette: ${colours.map((c) => c.toString(16))}`);
+    // As the browser reads the file.
+    const expected = await simulatedFirstStep(page);
+    const differ = await page.evaluate(async (png, base64, compare) => {
+      const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+      const canvas = new OffscreenCanvas(640, 480);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      const want = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      return eval(compare)(context.getImageData(0, 0, 640, 480).data, want);
+    }, picture.bytes.toString('base64'), expected, differing);
+    check(differ.count === 0, `${differ.count} pixels differ, first at ${JSON.stringify(differ.first)}`);
+    const after = await page.evaluate(() => ({
+      status: document.getElementById('status').textContent, focus: document.activeElement.id }));
+    check(after.status === `Picture saved as ${picture.name}`, `the page says "${after.status}"`);
+    check(after.focus === 'monitor', `after the click the focus is on "${after.focus}"`);
   },
 
   async 'Christmas Eve with ?at=: the alert tones, then the first message'(page, browserName) {

@@ -21,6 +21,7 @@
   const stopButton = document.getElementById('stop');
   const muteButton = document.getElementById('mute');
   const fullscreenButton = document.getElementById('fullscreen');
+  const saveButton = document.getElementById('save');
   const keysElement = document.getElementById('keys');
   const spokenElement = document.getElementById('spoken');
   const screenTextsElement = document.getElementById('screen-texts');
@@ -248,6 +249,7 @@
   function showScreen() {
     hideCursor();
     screenShown = true;
+    saveButton.disabled = false;
     if (document.activeElement === keysElement) focusScreen();
     consoleElement.hidden = true;
     canvas.hidden = false;
@@ -615,6 +617,135 @@
       worker.postMessage({ type: 'ask', id, what, box });
     });
   }
+  // The moment `ms` (of the program's clock) as local time: year, month, day, hour,
+  // minute, second, each of two digits but the year's four.
+  function localFields(ms) {
+    const d = new Date(ms);
+    const two = (n) => String(n).padStart(2, '0');
+    return [String(d.getFullYear()).padStart(4, '0'), two(d.getMonth() + 1), two(d.getDate()),
+            two(d.getHours()), two(d.getMinutes()), two(d.getSeconds())];
+  }
+  // A saved file's name: radarscope-YYYY-MM-DD-HHMMSS.EXTENSION at `ms`.
+  function fileName(ms, extension) {
+    const [year, month, day, hour, minute, second] = localFields(ms);
+    return `radarscope-${year}-${month}-${day}-${hour}${minute}${second}.${extension}`;
+  }
+
+  // A line in the status: the texts and elements given.
+  function note(...parts) {
+    statusElement.className = '';
+    statusElement.replaceChildren(...parts);
+    fit();
+  }
+
+  // Offers `blob` as a download named `name`.
+  function offer(blob, name) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    link.hidden = true;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  // After a click (not a key on the button) the keys go back to the screen; on a touch
+  // screen that would bring up its keyboard, and the next tap on the screen does.
+  function keysBack(event) {
+    if (event.detail > 0 && !touchScreen) focusScreen();
+  }
+
+  // The saved picture: a PNG of the program's 640 × 480 picture at 1:1 in its 16
+  // colours, four bits a pixel, index n holding colour n of the PC.
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+
+  function pngChunk(type, data) {
+    const chunk = new Uint8Array(12 + data.length);
+    const view = new DataView(chunk.buffer);
+    view.setUint32(0, data.length);
+    for (let i = 0; i < 4; ++i) chunk[4 + i] = type.charCodeAt(i);
+    chunk.set(data, 8);
+    let crc = 0xffffffff;
+    for (let i = 4; i < 8 + data.length; ++i) crc = crcTable[(crc ^ chunk[i]) & 0xff] ^ (crc >>> 8);
+    view.setUint32(8 + data.length, (crc ^ 0xffffffff) >>> 0);
+    return chunk;
+  }
+
+  // The zlib stream of `bytes`: deflated by the browser, or where it cannot, stored.
+  async function zlibStream(bytes) {
+    if (window.CompressionStream) {
+      const deflated = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate'));
+      return new Uint8Array(await new Response(deflated).arrayBuffer());
+    }
+    const Block = 65535;
+    const blocks = Math.max(1, Math.ceil(bytes.length / Block));
+    const out = new Uint8Array(2 + bytes.length + 5 * blocks + 4);
+    const view = new DataView(out.buffer);
+    out[0] = 0x78;
+    out[1] = 0x01;
+    let at = 2;
+    for (let b = 0; b < blocks; ++b) {
+      const part = bytes.subarray(b * Block, (b + 1) * Block);
+      out[at] = b + 1 === blocks ? 1 : 0;
+      view.setUint16(at + 1, part.length, true);
+      view.setUint16(at + 3, ~part.length & 0xffff, true);
+      out.set(part, at + 5);
+      at += 5 + part.length;
+    }
+    let a = 1;
+    let d = 0;
+    for (const byte of bytes) {
+      a = (a + byte) % 65521;
+      d = (d + a) % 65521;
+    }
+    view.setUint32(at, ((d << 16) | a) >>> 0);
+    return out;
+  }
+
+  // `rgba`: the picture's bytes; `palette`: the 16 colours as RGBA bytes, colour n at 4n.
+  async function encodePicture(rgba, palette) {
+    const pixels = new Uint32Array(rgba.buffer, rgba.byteOffset, Width * Height);
+    const colours = new Uint32Array(palette.buffer, palette.byteOffset, 16);
+    const index = new Map();
+    for (let n = 15; n >= 0; --n) index.set(colours[n], n);
+    const stride = 1 + Width / 2;
+    const rows = new Uint8Array(Height * stride);  // each row: filter 0 (none), then its pixels
+    for (let y = 0; y < Height; ++y) {
+      for (let x = 0; x < Width; x += 2) {
+        const i = y * Width + x;
+        rows[y * stride + 1 + x / 2] = ((index.get(pixels[i]) || 0) << 4) | (index.get(pixels[i + 1]) || 0);
+      }
+    }
+    const header = new Uint8Array(13);
+    new DataView(header.buffer).setUint32(0, Width);
+    new DataView(header.buffer).setUint32(4, Height);
+    header.set([4, 3, 0, 0, 0], 8);  // 4 bits a pixel, a palette, deflate, the filter method, not interlaced
+    const plte = new Uint8Array(48);
+    for (let n = 0; n < 16; ++n) plte.set(palette.subarray(4 * n, 4 * n + 3), 3 * n);
+    const signature = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+    return new Blob([signature, pngChunk('IHDR', header), pngChunk('PLTE', plte),
+                     pngChunk('IDAT', await zlibStream(rows)), pngChunk('IEND', new Uint8Array(0))],
+                    { type: 'image/png' });
+  }
+
+  // Save picture: the picture as the program's thread has it at the click, named by
+  // the program's clock then.
+  saveButton.addEventListener('click', (event) => {
+    keysBack(event);
+    ask('frame').then(async (shot) => {
+      if (!shot) return;
+      const name = fileName(shot.at, 'png');
+      offer(await encodePicture(shot.rgba, shot.palette), name);
+      note('Picture saved as ' + name);
+    });
+  });
+  saveButton.hidden = false;
+
   page.pollCount = () => ask('polls');
   page.clockRead = () => ask('clock');
   page.picture = (x, y, width, height) =>
