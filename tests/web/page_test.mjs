@@ -255,6 +255,45 @@ const tests = {
     check(after.focus === 'monitor', `after the click the focus is on "${after.focus}"`);
   },
 
+  async 'Share copies a link to this moment, and the link starts the page at its time'(page) {
+    // The clipboard's way, also where the browser could share.
+    await page.evaluateOnNewDocument(() => { delete Navigator.prototype.share; });
+    const opened = Date.now();
+    await open(page, '?at=2026-12-24T17:59:30');
+    await waitForPrompt(page);
+    await page.click('#share');
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Link to this moment copied: '),
+                               { timeout: 5000, polling: 20 });
+    const clicked = Date.now();
+    const shown = await page.evaluate(() => ({
+      link: document.querySelector('#status a').href, focus: document.activeElement.id }));
+    check(shown.focus === 'keys', `after the click the focus is on "${shown.focus}"`);
+    // What the clipboard holds, pasted into a box of the test's own.
+    await page.evaluate(() => {
+      const box = document.createElement('textarea');
+      document.body.appendChild(box);
+      box.focus();
+      window.pasted = new Promise((resolve) => box.addEventListener('paste', (e) => resolve(e.clipboardData.getData('text/plain'))));
+    });
+    await pressWith(page, 'Control', 'v');
+    const copied = await page.evaluate(() => window.pasted);
+    check(copied === shown.link, `the clipboard holds "${copied}", the page shows "${shown.link}"`);
+    const m = /^\?at=2026-12-24T(\d\d):(\d\d):(\d\d)$/.exec(copied.slice(origin.length));
+    check(copied.startsWith(origin) && m, `the link is ${copied}`);
+    const seconds = (h, mi, se) => Number(h) * 3600 + Number(mi) * 60 + Number(se);
+    const at = seconds(...m.slice(1));
+    const start = seconds(17, 59, 30);
+    check(at >= start && at <= start + Math.ceil((clicked - opened) / 1000), `the link is to ${m.slice(1).join(':')}`);
+    // Opened, it starts at that moment: the clock box reads it.
+    const again = Date.now();
+    await startScope(page, '5243', copied.slice(origin.length));
+    const texts = await page.evaluate(() => Array.from(document.getElementById('screen-texts').children, (e) => e.textContent));
+    const clock = texts.map((text) => /^(\d\d):(\d\d):(\d\d)$/.exec(text)).find(Boolean);
+    check(clock && texts.includes('12/24/2026'), `the screen's texts: ${JSON.stringify(texts)}`);
+    const read = seconds(...clock.slice(1));
+    check(read >= at && read <= at + Math.ceil((Date.now() - again) / 1000), `the clock box reads ${clock[0]}, not ${m.slice(1).join(':')}`);
+  },
+
   async 'Christmas Eve with ?at=: the alert tones, then the first message'(page, browserName) {
     await startScope(page, '1', '?at=2026-12-24T17:59:57');
     // The first message is light red at the top left, outside the scope.

@@ -22,6 +22,7 @@
   const muteButton = document.getElementById('mute');
   const fullscreenButton = document.getElementById('fullscreen');
   const saveButton = document.getElementById('save');
+  const shareButton = document.getElementById('share');
   const keysElement = document.getElementById('keys');
   const spokenElement = document.getElementById('spoken');
   const screenTextsElement = document.getElementById('screen-texts');
@@ -745,6 +746,48 @@
     });
   });
   saveButton.hidden = false;
+
+  // Share: a link to this moment, the page with `?at=` at the program's clock now;
+  // through the browser's sharing where it has it, else copied to the clipboard, else
+  // shown, selected, to copy.
+  function momentLink() {
+    const [year, month, day, hour, minute, second] = localFields(Date.now() + clockOffsetMs);
+    const params = new URLSearchParams(location.search);
+    params.delete('at');
+    const others = params.toString();
+    return location.href.split(/[?#]/)[0] + '?' + (others ? others + '&' : '') +
+           `at=${year}-${month}-${day}T${hour}:${minute}:${second}`;
+  }
+  function linkElement(url) {
+    const link = document.createElement('a');
+    link.href = link.textContent = url;
+    return link;
+  }
+  shareButton.addEventListener('click', async (event) => {
+    const url = momentLink();
+    keysBack(event);
+    if (navigator.share) {
+      try {
+        await navigator.share({ title: document.title, url });
+        note('Link to this moment shared: ', linkElement(url));
+        return;
+      } catch (e) {
+        if (e.name === 'AbortError') return;  // the visitor changed their mind
+      }
+    }
+    try {
+      await navigator.clipboard.writeText(url);
+      note('Link to this moment copied: ', linkElement(url));
+    } catch (e) {
+      const link = linkElement(url);
+      note('Link to this moment, to copy: ', link);
+      // Focused, so that Ctrl+C copies it rather than reaching the program.
+      link.focus();
+      const selection = window.getSelection();
+      if (selection) selection.selectAllChildren(link);
+    }
+  });
+  shareButton.hidden = false;
 
   page.pollCount = () => ask('polls');
   page.clockRead = () => ask('clock');
