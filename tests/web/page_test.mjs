@@ -50,6 +50,9 @@ function check(condition, message) {
   if (!condition) throw new Error(message);
 }
 
+// A test that does not apply to this browser.
+class Skipped extends Error {}
+
 // Types the code at the prompt and waits for the radar screen.
 async function startScope(page, code, query = '') {
   await open(page, query);
@@ -134,7 +137,7 @@ async function catchDownloads(page) {
       event.preventDefault();
       window.downloads.push(fetch(link.href).then((response) => response.blob()).then((blob) => new Promise((resolve) => {
         const reader = new FileReader();
-        reader.onload = () => resolve({ name: link.download, base64: reader.result.split(',')[1] || '' });
+        reader.onload = () => resolve({ name: link.download, base64: reader.result.slice(reader.result.indexOf(';base64,') + 8) });
         reader.readAsDataURL(blob);
       })));
     }, true);
@@ -292,6 +295,37 @@ const tests = {
     check(clock && texts.includes('12/24/2026'), `the screen's texts: ${JSON.stringify(texts)}`);
     const read = seconds(...clock.slice(1));
     check(read >= at && read <= at + Math.ceil((Date.now() - again) / 1000), `the clock box reads ${clock[0]}, not ${m.slice(1).join(':')}`);
+  },
+
+  async 'Record, then Stop recording: a WebM of the picture and its sound'(page) {
+    await catchDownloads(page);
+    await startScope(page, '0', '?at=2026-06-01T12:00:00');
+    if (await page.evaluate(() => document.getElementById('record').hidden)) throw new Skipped('the browser cannot record');
+    await page.click('#record');
+    const during = await page.evaluate(() => ({
+      button: document.getElementById('record').textContent, focus: document.activeElement.id }));
+    check(during.button === 'Stop recording' && during.focus === 'monitor', `recording: ${JSON.stringify(during)}`);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await page.click('#record');
+    await page.waitForFunction(() => window.downloads.length === 1, { timeout: 10000, polling: 20 });
+    const [video] = await downloads(page);
+    check(/^radarscope-2026-06-01-1200\d\d\.webm$/.test(video.name), `saved as ${video.name}`);
+    // A WebM (Matroska's EBML header) with a video track and an Opus sound track, which
+    // the browser plays as 640 × 480.
+    check(video.bytes.subarray(0, 4).equals(Buffer.from([0x1a, 0x45, 0xdf, 0xa3])), `the file begins ${video.bytes.subarray(0, 4).toString('hex')}`);
+    check(video.bytes.includes('webm') && video.bytes.includes('V_VP') && video.bytes.includes('A_OPUS'),
+          `no WebM with VP8 or VP9 and Opus tracks in ${video.bytes.length} bytes`);
+    const size = await page.evaluate((base64) => new Promise((resolve) => {
+      const player = document.createElement('video');
+      player.muted = true;
+      player.onloadedmetadata = () => resolve(`${player.videoWidth} × ${player.videoHeight}`);
+      player.onerror = () => resolve('not playable');
+      player.src = URL.createObjectURL(new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], { type: 'video/webm' }));
+    }), video.bytes.toString('base64'));
+    check(size === '640 × 480', `the recording is ${size}`);
+    const after = await page.evaluate(() => ({
+      button: document.getElementById('record').textContent, status: document.getElementById('status').textContent }));
+    check(after.button === 'Record' && after.status === `Recording saved as ${video.name}`, `after: ${JSON.stringify(after)}`);
   },
 
   async 'Christmas Eve with ?at=: the alert tones, then the first message'(page, browserName) {
@@ -613,6 +647,7 @@ const chromiumOnly = new Set(['a page frozen for 2 s goes on at its pace, with n
                               ...Object.keys(touchTests)]);
 
 let failed = 0;
+let skipped = 0;
 const only = process.env.WEB_TEST_FILTER ? new RegExp(process.env.WEB_TEST_FILTER) : null;
 const which = process.env.WEB_TEST_BROWSERS ? process.env.WEB_TEST_BROWSERS.split(',') : browsers;
 for (const browserName of which) {
@@ -633,6 +668,11 @@ for (const browserName of which) {
       check(errors.length === 0, `errors in the page: ${errors.join('; ')}`);
       console.log(`ok   ${browserName}: ${name} (${Date.now() - started} ms)`);
     } catch (error) {
+      if (error instanceof Skipped) {
+        ++skipped;
+        console.log(`skip ${browserName}: ${name}: ${error.message}`);
+        continue;
+      }
       ++failed;
       console.log(`FAIL ${browserName}: ${name}: ${error.message}`);
     } finally {
@@ -643,5 +683,5 @@ for (const browserName of which) {
 }
 server.close();
 fs.rmSync(scratch, { recursive: true, force: true });
-console.log(failed ? `${failed} web test(s) failed` : 'all web tests passed');
+console.log((failed ? `${failed} web test(s) failed` : 'all web tests passed') + (skipped ? `, ${skipped} skipped` : ''));
 process.exit(failed ? 1 : 0);

@@ -23,6 +23,7 @@
   const fullscreenButton = document.getElementById('fullscreen');
   const saveButton = document.getElementById('save');
   const shareButton = document.getElementById('share');
+  const recordButton = document.getElementById('record');
   const keysElement = document.getElementById('keys');
   const spokenElement = document.getElementById('spoken');
   const screenTextsElement = document.getElementById('screen-texts');
@@ -207,14 +208,15 @@
   }, 266);
 
   // The screen. Where the browser lets a worker draw on the page's canvas, the
-  // program's thread paints it itself, and the page's thread has nothing to do for it.
+  // program's thread paints it itself, and the page's thread has nothing to do for it
+  // (but while it records: then a canvas of its own, painted as below, is recorded).
   // Elsewhere the program sends the boxes of its RGBA picture that changed, painted
   // here at animation frames (what changed between two of them, at once).
   // Desynchronized: the canvas goes to the screen without waiting for the rest of the
   // page.
   const offscreen = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : null;
-  const context = offscreen ? null : canvas.getContext('2d', { alpha: false, desynchronized: true });
-  const picture = offscreen ? null : new ImageData(Width, Height);
+  let context = offscreen ? null : canvas.getContext('2d', { alpha: false, desynchronized: true });
+  let picture = offscreen ? null : new ImageData(Width, Height);
   let dirty = null;
   let frameRequested = false;
 
@@ -230,6 +232,7 @@
   }
 
   function pictureChanged({ x0, y0, width, height, box }) {
+    if (!picture) return;  // sent before a recording ended
     for (let y = 0; y < height; ++y) {
       picture.data.set(box.subarray(y * width * 4, (y + 1) * width * 4), ((y0 + y) * Width + x0) * 4);
     }
@@ -250,11 +253,11 @@
   function showScreen() {
     hideCursor();
     screenShown = true;
-    saveButton.disabled = false;
+    saveButton.disabled = recordButton.disabled = false;
     if (document.activeElement === keysElement) focusScreen();
     consoleElement.hidden = true;
     canvas.hidden = false;
-    if (!context) return;
+    if (offscreen) return;
     context.fillStyle = '#000';
     context.fillRect(0, 0, Width, Height);
   }
@@ -358,6 +361,7 @@
 
   let speakerClosed = false;
   function closeSpeaker() {
+    stopRecording();
     speakerClosed = true;
     if (audio) audio.context.close().catch(() => {});
   }
@@ -371,6 +375,7 @@
   let restTimer = null;
 
   function suspendAudio() {
+    if (recording) return;  // the recording's sound would stop
     if (audio && audio.context.state === 'running') audio.context.suspend().catch(() => {});
   }
   // Tones that come while the context starts again wait for it (its clock stands
@@ -580,6 +585,8 @@
   // The end: the last picture stays, the page says how the run ended.
   function finish(text) {
     running = false;
+    stopRecording();
+    recordButton.disabled = true;
     hideCursor();
     statusElement.className = '';
     statusElement.textContent = text;
@@ -788,6 +795,73 @@
     }
   });
   shareButton.hidden = false;
+
+  // Record: a WebM of the picture and its sound by the browser's MediaRecorder, offered
+  // when it stops (at Stop recording, or when the run ends). Its sound is the speaker's
+  // before Mute; the audio context does not rest while it records.
+  const RecordTypes = ['video/webm;codecs=vp9,opus', 'video/webm;codecs=vp8,opus', 'video/webm'];
+  const recordType = window.MediaRecorder && MediaRecorder.isTypeSupported && HTMLCanvasElement.prototype.captureStream
+    ? RecordTypes.find((type) => MediaRecorder.isTypeSupported(type)) : undefined;
+  let recording = null;
+
+  function startRecording() {
+    startAudio();
+    let source = canvas;
+    if (offscreen) {
+      source = document.createElement('canvas');
+      source.width = Width;
+      source.height = Height;
+      context = source.getContext('2d', { alpha: false });
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, Width, Height);
+      picture = new ImageData(Width, Height);
+      worker.postMessage({ type: 'mirror', on: true });
+    }
+    const tracks = source.captureStream().getVideoTracks();
+    let sound = null;
+    if (audio && audio.context.state !== 'closed') {
+      sound = audio.context.createMediaStreamDestination();
+      audio.gain.connect(sound);
+      tracks.push(...sound.stream.getAudioTracks());
+      resumeAudio();
+    }
+    const recorder = new MediaRecorder(new MediaStream(tracks), { mimeType: recordType, videoBitsPerSecond: 4000000 });
+    const name = fileName(Date.now() + clockOffsetMs, 'webm');
+    const chunks = [];
+    recorder.ondataavailable = (event) => {
+      if (event.data.size) chunks.push(event.data);
+    };
+    recorder.onstop = () => {
+      for (const track of tracks) track.stop();
+      offer(new Blob(chunks, { type: recorder.mimeType || 'video/webm' }), name);
+      note('Recording saved as ' + name);
+    };
+    recording = { recorder, sound };
+    recorder.start(1000);
+    recordButton.textContent = 'Stop recording';
+    note('Recording');
+  }
+
+  function stopRecording() {
+    if (!recording) return;
+    const { recorder, sound } = recording;
+    recording = null;
+    recorder.stop();
+    if (sound) audio.gain.disconnect(sound);
+    if (offscreen) {
+      worker.postMessage({ type: 'mirror', on: false });
+      context = picture = dirty = null;
+    }
+    recordButton.textContent = 'Record';
+    if (audio && speakerHertz === 0) restLater();
+  }
+
+  recordButton.addEventListener('click', (event) => {
+    keysBack(event);
+    if (recording) stopRecording();
+    else if (running) startRecording();
+  });
+  recordButton.hidden = !recordType;
 
   page.pollCount = () => ask('polls');
   page.clockRead = () => ask('clock');

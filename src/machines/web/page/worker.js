@@ -19,6 +19,9 @@ let picture = null;
 // (RGBA bytes, colour n at 4n): what a saved picture is made of.
 let frame = null;
 let palette = null;
+// While the page records, it is sent the boxes that change even where the canvas is
+// painted here: not every browser can record a canvas whose control went to a worker.
+let mirroring = false;
 
 // What goes to the page at the next hand-over, and the buffers it gives away.
 const outbox = [];
@@ -30,6 +33,16 @@ function send(message, transfer) {
 function flush() {
   if (outbox.length === 0) return;
   postMessage(outbox.splice(0), transfers.splice(0));
+}
+
+// A box of the picture for the page to paint.
+function sendBox(x0, y0, width, height) {
+  const box = new Uint8ClampedArray(width * height * 4);
+  for (let y = 0; y < height; ++y) {
+    const from = ((y0 + y) * Width + x0) * 4;
+    box.set(frame.subarray(from, from + width * 4), y * width * 4);
+  }
+  send({ type: 'picture', x0, y0, width, height, box }, box.buffer);
 }
 
 // A moment of this thread's clock on the page's: the two count from their own origins.
@@ -59,7 +72,7 @@ const page = {
   setScreenTexts: (lines) => send({ type: 'texts', lines }),
 
   // The box of the RGBA picture that changed: painted, or copied out of the program's
-  // memory for the page.
+  // memory for the page, or both.
   pictureChanged(heap, address, x0, y0, x1, y1) {
     const width = x1 - x0 + 1;
     const height = y1 - y0 + 1;
@@ -69,14 +82,9 @@ const page = {
     }
     if (screen) {
       screen.putImageData(picture, 0, 0, x0, y0, width, height);
-      return;
+      if (!mirroring) return;
     }
-    const box = new Uint8ClampedArray(width * height * 4);
-    for (let y = 0; y < height; ++y) {
-      const from = address + ((y0 + y) * Width + x0) * 4;
-      box.set(heap.subarray(from, from + width * 4), y * width * 4);
-    }
-    send({ type: 'picture', x0, y0, width, height, box }, box.buffer);
+    sendBox(x0, y0, width, height);
   },
 
   hasAudio: () => hasAudio,
@@ -163,6 +171,14 @@ onmessage = ({ data }) => {
     case 'stop':
       stopped = true;
       if (stop) stop();
+      break;
+    // The page records from now on (it is sent the whole picture first), or no longer.
+    case 'mirror':
+      mirroring = data.on && screen !== null;
+      if (mirroring && frame) {
+        sendBox(0, 0, Width, Height);
+        flush();
+      }
       break;
     case 'ask': {
       const value = answer(data);
