@@ -326,6 +326,15 @@ const tests = {
     const after = await page.evaluate(() => ({
       button: document.getElementById('record').textContent, status: document.getElementById('status').textContent }));
     check(after.button === 'Record' && after.status === `Recording saved as ${video.name}`, `after: ${JSON.stringify(after)}`);
+    // Stop ends the run and the recording with it.
+    await page.click('#record');
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await page.click('#stop');
+    await page.waitForFunction(() => window.downloads.length === 2, { timeout: 10000, polling: 20 });
+    const [, last] = await downloads(page);
+    const status = await page.evaluate(() => document.getElementById('status').textContent);
+    check(status === `stopped; recording saved as ${last.name}` && last.bytes.length > 0,
+          `after Stop the page says "${status}", of ${last.bytes.length} bytes`);
   },
 
   async 'Christmas Eve with ?at=: the alert tones, then the first message'(page, browserName) {

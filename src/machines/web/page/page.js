@@ -833,8 +833,12 @@
     };
     recorder.onstop = () => {
       for (const track of tracks) track.stop();
-      offer(new Blob(chunks, { type: recorder.mimeType || 'video/webm' }), name);
-      note('Recording saved as ' + name);
+      const video = new Blob(chunks, { type: recorder.mimeType || 'video/webm' });
+      // (Stopped before its first frame, it has nothing to offer.)
+      const saved = video.size ? 'recording saved as ' + name : 'nothing was recorded';
+      if (video.size) offer(video, name);
+      // A recording the run's end stopped keeps the page's word on how it ended.
+      note(running ? saved[0].toUpperCase() + saved.slice(1) : statusElement.textContent + '; ' + saved);
     };
     recording = { recorder, sound };
     recorder.start(1000);
