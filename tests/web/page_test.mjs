@@ -504,6 +504,12 @@ const tests = {
           'Enter on Mute did not unmute');
     await waitForRow(page, 2, /^ {80}$/);
     check(await page.evaluate(() => window.radarscope.exitCode === null), 'the program took Enter');
+    // A click on a button hands the keys back to the screen.
+    await page.click('#mute');
+    await page.keyboard.type('7');
+    await waitForRow(page, 2, /^7 {79}$/);
+    await page.keyboard.press('Backspace');
+    await page.click('#mute');
 
     // Enter would end the prompt: the other tests show that it gets there.
     const kept = [['x'], ['Backspace'], ['1'], ['Escape'], ['ArrowUp'], ['F1'], ['Alt', 'x'], ['Alt', 'F1']];

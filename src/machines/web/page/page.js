@@ -140,7 +140,10 @@
     if (document.fullscreenElement) document.exitFullscreen();
     else if (monitor.requestFullscreen) monitor.requestFullscreen().catch(() => {});
   }
-  fullscreenButton.addEventListener('click', toggleFullscreen);
+  fullscreenButton.addEventListener('click', (event) => {
+    toggleFullscreen();
+    keysBack(event);
+  });
 
   // The console: 25 rows of 80 characters, with the cursor under its cell.
   const rowText = [];
@@ -430,7 +433,10 @@
     muteButton.textContent = on ? 'Unmute' : 'Mute';
     if (audio) audio.volume.gain.value = on ? 0 : 1;
   }
-  muteButton.addEventListener('click', () => setMuted(!muted));
+  muteButton.addEventListener('click', (event) => {
+    setMuted(!muted);
+    keysBack(event);
+  });
 
   // The keys, through the program's table of PC key codes. The program has them while
   // the screen has the focus: its hidden editable element, or on the radar screen of a
