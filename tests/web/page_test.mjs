@@ -50,6 +50,9 @@ function check(condition, message) {
   if (!condition) throw new Error(message);
 }
 
+// A test that does not apply to this browser.
+class Skipped extends Error {}
+
 // Types the code at the prompt and waits for the radar screen.
 async function startScope(page, code, query = '') {
   await open(page, query);
@@ -82,13 +85,9 @@ async function litPixels(page) {
   });
 }
 
-// The picture after the first sweep step equals the simulated machine's, pixel for
-// pixel.
-async function expectFirstStep(page) {
-  // 5243: the prelude's pauses wrap to a few milliseconds, the sweep's to 10.5 s, so
-  // the picture stands still after the first step.
-  await startScope(page, '5243', '?at=2026-06-01T12:00:00');
-  await new Promise((resolve) => setTimeout(resolve, 1000));
+// The simulated machine's framebuffer after the first sweep step at the moment the
+// page's program last read its clock, as RGB bytes in base64.
+async function simulatedFirstStep(page) {
   const read = await page.evaluate(async () => {
     const d = await window.radarscope.clockRead();
     const two = (n) => String(n).padStart(2, '0');
@@ -98,18 +97,71 @@ async function expectFirstStep(page) {
   const ppm = path.join(scratch, 'first-step.ppm');
   execFileSync(frameTool, ['first-step', read[0], read[1], '5243', ppm]);
   const data = fs.readFileSync(ppm);
-  const expected = data.subarray(data.length - 640 * 480 * 3).toString('base64');
-  const differ = await page.evaluate(async (base64) => {
+  return data.subarray(data.length - 640 * 480 * 3).toString('base64');
+}
+
+// The pixels of the RGBA picture `have` (640 × 480) that differ from the RGB bytes
+// `want`: how many, and the first few.
+const differing = `(have, want) => {
+  const wrong = [];
+  for (let i = 0; i < 640 * 480; ++i) {
+    if (have[4 * i] !== want[3 * i] || have[4 * i + 1] !== want[3 * i + 1] || have[4 * i + 2] !== want[3 * i + 2])
+      wrong.push(i);
+  }
+  return { count: wrong.length, first: wrong.slice(0, 5).map((i) => [i % 640, Math.floor(i / 640)]) };
+}`;
+
+// The picture after the first sweep step equals the simulated machine's, pixel for
+// pixel.
+async function expectFirstStep(page) {
+  // 5243: the prelude's pauses wrap to a few milliseconds, the sweep's to 10.5 s, so
+  // the picture stands still after the first step.
+  await startScope(page, '5243', '?at=2026-06-01T12:00:00');
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const expected = await simulatedFirstStep(page);
+  const differ = await page.evaluate(async (base64, compare) => {
     const want = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-    const have = await window.radarscope.picture(0, 0, 640, 480);
-    const wrong = [];
-    for (let i = 0; i < 640 * 480; ++i) {
-      if (have[4 * i] !== want[3 * i] || have[4 * i + 1] !== want[3 * i + 1] || have[4 * i + 2] !== want[3 * i + 2])
-        wrong.push(i);
-    }
-    return { count: wrong.length, first: wrong.slice(0, 5).map((i) => [i % 640, Math.floor(i / 640)]) };
-  }, expected);
+    return eval(compare)(await window.radarscope.picture(0, 0, 640, 480), want);
+  }, expected, differing);
   check(differ.count === 0, `${differ.count} pixels differ, first at ${JSON.stringify(differ.first)}`);
+}
+
+// The downloads the page offers, caught as it clicks their links (and not saved):
+// `downloads(page)` resolves to [{ name, bytes }] (bytes a Buffer) for those so far.
+async function catchDownloads(page) {
+  await page.evaluateOnNewDocument(() => {
+    window.downloads = [];
+    document.addEventListener('click', (event) => {
+      const link = event.target instanceof HTMLAnchorElement && event.target.download ? event.target : null;
+      if (!link) return;
+      event.preventDefault();
+      window.downloads.push(fetch(link.href).then((response) => response.blob()).then((blob) => new Promise((resolve) => {
+        const reader = new FileReader();
+        reader.onload = () => resolve({ name: link.download, base64: reader.result.slice(reader.result.indexOf(';base64,') + 8) });
+        reader.readAsDataURL(blob);
+      })));
+    }, true);
+  });
+}
+async function downloads(page) {
+  const list = await page.evaluate(() => Promise.all(window.downloads));
+  return list.map(({ name, base64 }) => ({ name, bytes: Buffer.from(base64, 'base64') }));
+}
+
+// The 16 colours of the PC, as a saved picture's palette holds them.
+const PcColours = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+                   0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
+
+// A PNG's chunks: [{ type, data }].
+function pngChunks(bytes) {
+  check(bytes.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])), 'not a PNG');
+  const chunks = [];
+  for (let at = 8; at + 8 <= bytes.length;) {
+    const length = bytes.readUInt32BE(at);
+    chunks.push({ type: bytes.toString('latin1', at + 4, at + 8), data: bytes.subarray(at + 8, at + 8 + length) });
+    at += 12 + length;
+  }
+  return chunks;
 }
 
 const tests = {
@@ -167,6 +219,122 @@ const tests = {
   async 'painted by the page where the worker cannot draw on the canvas, the canvas is the same'(page) {
     await page.evaluateOnNewDocument(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
     await expectFirstStep(page);
+  },
+
+  async 'Save picture at 0.85×: the 640 × 480 picture in the 16 colours, as the simulated machine drew it'(page) {
+    await catchDownloads(page);
+    await page.setViewport({ width: 800, height: 600 });
+    await startScope(page, '5243', '?at=2026-06-01T12:00:00');
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const scale = await page.evaluate(() => window.radarscope.scale);
+    check(scale < 1, `the picture is shown at ${scale}×`);
+    await page.click('#save');
+    await page.waitForFunction(() => window.downloads.length === 1, { timeout: 5000, polling: 20 });
+    const [picture] = await downloads(page);
+    check(/^radarscope-2026-06-01-1200\d\d\.png$/.test(picture.name), `saved as ${picture.name}`);
+    const chunks = pngChunks(picture.bytes);
+    const header = chunks[0].data;
+    check(chunks[0].type === 'IHDR' && header.readUInt32BE(0) === 640 && header.readUInt32BE(4) === 480,
+          `the PNG is not 640 × 480: ${chunks[0].type} ${header.toString('hex')}`);
+    check(header[9] === 3 && header[8] === 4, `not 4-bit palette colours: depth ${header[8]}, type ${header[9]}`);
+    const plte = chunks.find((c) => c.type === 'PLTE').data;
+    const colours = Array.from({ length: plte.length / 3 }, (_, n) => plte.readUIntBE(3 * n, 3));
+    check(colours.join() === PcColours.join(), `the palette: ${colours.map((c) => c.toString(16))}`);
+    // As the browser reads the file.
+    const expected = await simulatedFirstStep(page);
+    const differ = await page.evaluate(async (png, base64, compare) => {
+      const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+      const canvas = new OffscreenCanvas(640, 480);
+      const context = canvas.getContext('2d');
+      context.drawImage(bitmap, 0, 0);
+      const want = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      return eval(compare)(context.getImageData(0, 0, 640, 480).data, want);
+    }, picture.bytes.toString('base64'), expected, differing);
+    check(differ.count === 0, `${differ.count} pixels differ, first at ${JSON.stringify(differ.first)}`);
+    const after = await page.evaluate(() => ({
+      status: document.getElementById('status').textContent, focus: document.activeElement.id }));
+    check(after.status === `Picture saved as ${picture.name}`, `the page says "${after.status}"`);
+    check(after.focus === 'monitor', `after the click the focus is on "${after.focus}"`);
+  },
+
+  async 'Share copies a link to this moment, and the link starts the page at its time'(page) {
+    // The clipboard's way, also where the browser could share.
+    await page.evaluateOnNewDocument(() => { delete Navigator.prototype.share; });
+    const opened = Date.now();
+    await open(page, '?at=2026-12-24T17:59:30');
+    await waitForPrompt(page);
+    await page.click('#share');
+    await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Link to this moment copied: '),
+                               { timeout: 5000, polling: 20 });
+    const clicked = Date.now();
+    const shown = await page.evaluate(() => ({
+      link: document.querySelector('#status a').href, focus: document.activeElement.id }));
+    check(shown.focus === 'keys', `after the click the focus is on "${shown.focus}"`);
+    // What the clipboard holds, pasted into a box of the test's own.
+    await page.evaluate(() => {
+      const box = document.createElement('textarea');
+      document.body.appendChild(box);
+      box.focus();
+      window.pasted = new Promise((resolve) => box.addEventListener('paste', (e) => resolve(e.clipboardData.getData('text/plain'))));
+    });
+    await pressWith(page, 'Control', 'v');
+    const copied = await page.evaluate(() => window.pasted);
+    check(copied === shown.link, `the clipboard holds "${copied}", the page shows "${shown.link}"`);
+    const m = /^\?at=2026-12-24T(\d\d):(\d\d):(\d\d)$/.exec(copied.slice(origin.length));
+    check(copied.startsWith(origin) && m, `the link is ${copied}`);
+    const seconds = (h, mi, se) => Number(h) * 3600 + Number(mi) * 60 + Number(se);
+    const at = seconds(...m.slice(1));
+    const start = seconds(17, 59, 30);
+    check(at >= start && at <= start + Math.ceil((clicked - opened) / 1000), `the link is to ${m.slice(1).join(':')}`);
+    // Opened, it starts at that moment: the clock box reads it.
+    const again = Date.now();
+    await startScope(page, '5243', copied.slice(origin.length));
+    const texts = await page.evaluate(() => Array.from(document.getElementById('screen-texts').children, (e) => e.textContent));
+    const clock = texts.map((text) => /^(\d\d):(\d\d):(\d\d)$/.exec(text)).find(Boolean);
+    check(clock && texts.includes('12/24/2026'), `the screen's texts: ${JSON.stringify(texts)}`);
+    const read = seconds(...clock.slice(1));
+    check(read >= at && read <= at + Math.ceil((Date.now() - again) / 1000), `the clock box reads ${clock[0]}, not ${m.slice(1).join(':')}`);
+  },
+
+  async 'Record, then Stop recording: a WebM of the picture and its sound'(page) {
+    await catchDownloads(page);
+    await startScope(page, '0', '?at=2026-06-01T12:00:00');
+    if (await page.evaluate(() => document.getElementById('record').hidden)) throw new Skipped('the browser cannot record');
+    await page.click('#record');
+    const during = await page.evaluate(() => ({
+      button: document.getElementById('record').textContent, focus: document.activeElement.id }));
+    check(during.button === 'Stop recording' && during.focus === 'monitor', `recording: ${JSON.stringify(during)}`);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await page.click('#record');
+    await page.waitForFunction(() => window.downloads.length === 1, { timeout: 10000, polling: 20 });
+    const [video] = await downloads(page);
+    check(/^radarscope-2026-06-01-1200\d\d\.webm$/.test(video.name), `saved as ${video.name}`);
+    // A WebM (Matroska's EBML header) with a video track and an Opus sound track, which
+    // the browser plays as 640 × 480.
+    check(video.bytes.subarray(0, 4).equals(Buffer.from([0x1a, 0x45, 0xdf, 0xa3])), `the file begins ${video.bytes.subarray(0, 4).toString('hex')}`);
+    check(video.bytes.includes('webm') && video.bytes.includes('V_VP') && video.bytes.includes('A_OPUS'),
+          `no WebM with VP8 or VP9 and Opus tracks in ${video.bytes.length} bytes`);
+    const size = await page.evaluate((base64) => new Promise((resolve) => {
+      const player = document.createElement('video');
+      player.muted = true;
+      player.onloadedmetadata = () => resolve(`${player.videoWidth} × ${player.videoHeight}`);
+      player.onerror = () => resolve('not playable');
+      player.src = URL.createObjectURL(new Blob([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], { type: 'video/webm' }));
+    }), video.bytes.toString('base64'));
+    check(size === '640 × 480', `the recording is ${size}`);
+    const after = await page.evaluate(() => ({
+      button: document.getElementById('record').textContent, status: document.getElementById('status').textContent }));
+    check(after.button === 'Record' && after.status === `Recording saved as ${video.name}`, `after: ${JSON.stringify(after)}`);
+    // Stop ends the run and the recording with it.
+    await page.click('#record');
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await page.click('#stop');
+    await page.waitForFunction(() => window.downloads.length === 2, { timeout: 10000, polling: 20 });
+    const [, last] = await downloads(page);
+    const status = await page.evaluate(() => document.getElementById('status').textContent);
+    check(status === `stopped; recording saved as ${last.name}` && last.bytes.length > 0,
+          `after Stop the page says "${status}", of ${last.bytes.length} bytes`);
   },
 
   async 'Christmas Eve with ?at=: the alert tones, then the first message'(page, browserName) {
@@ -336,6 +504,12 @@ const tests = {
           'Enter on Mute did not unmute');
     await waitForRow(page, 2, /^ {80}$/);
     check(await page.evaluate(() => window.radarscope.exitCode === null), 'the program took Enter');
+    // A click on a button hands the keys back to the screen.
+    await page.click('#mute');
+    await page.keyboard.type('7');
+    await waitForRow(page, 2, /^7 {79}$/);
+    await page.keyboard.press('Backspace');
+    await page.click('#mute');
 
     // Enter would end the prompt: the other tests show that it gets there.
     const kept = [['x'], ['Backspace'], ['1'], ['Escape'], ['ArrowUp'], ['F1'], ['Alt', 'x'], ['Alt', 'F1']];
@@ -488,6 +662,7 @@ const chromiumOnly = new Set(['a page frozen for 2 s goes on at its pace, with n
                               ...Object.keys(touchTests)]);
 
 let failed = 0;
+let skipped = 0;
 const only = process.env.WEB_TEST_FILTER ? new RegExp(process.env.WEB_TEST_FILTER) : null;
 const which = process.env.WEB_TEST_BROWSERS ? process.env.WEB_TEST_BROWSERS.split(',') : browsers;
 for (const browserName of which) {
@@ -508,6 +683,11 @@ for (const browserName of which) {
       check(errors.length === 0, `errors in the page: ${errors.join('; ')}`);
       console.log(`ok   ${browserName}: ${name} (${Date.now() - started} ms)`);
     } catch (error) {
+      if (error instanceof Skipped) {
+        ++skipped;
+        console.log(`skip ${browserName}: ${name}: ${error.message}`);
+        continue;
+      }
       ++failed;
       console.log(`FAIL ${browserName}: ${name}: ${error.message}`);
     } finally {
@@ -518,5 +698,5 @@ for (const browserName of which) {
 }
 server.close();
 fs.rmSync(scratch, { recursive: true, force: true });
-console.log(failed ? `${failed} web test(s) failed` : 'all web tests passed');
+console.log((failed ? `${failed} web test(s) failed` : 'all web tests passed') + (skipped ? `, ${skipped} skipped` : ''));
 process.exit(failed ? 1 : 0);

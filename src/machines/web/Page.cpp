@@ -7,7 +7,7 @@ namespace platform::web::page {
 // clang-format off
 EM_JS(void, JsSetConsoleRow, (int row, const char* utf8), { Module.page.setConsoleRow(row, UTF8ToString(utf8)); });
 EM_JS(void, JsSetCursor, (int column, int row), { Module.page.setCursor(column, row); });
-EM_JS(void, JsShowScreen, (), { Module.page.showScreen(); });
+EM_JS(void, JsShowScreen, (const std::uint8_t* palette), { Module.page.showScreen(HEAPU8.slice(palette, palette + 64)); });
 EM_JS(void, JsPictureChanged, (const std::uint8_t* rgba, int x0, int y0, int x1, int y1), {
   Module.page.pictureChanged(HEAPU8, rgba, x0, y0, x1, y1);
 });
@@ -29,7 +29,7 @@ EM_ASYNC_JS(void, JsStop, (), { await new Promise(() => {}); });
 
 void SetConsoleRow(int row, const char* utf8) { JsSetConsoleRow(row, utf8); }
 void SetCursor(int column, int row) { JsSetCursor(column, row); }
-void ShowScreen() { JsShowScreen(); }
+void ShowScreen(const std::uint8_t* palette) { JsShowScreen(palette); }
 void PictureChanged(const std::uint8_t* rgba, int x0, int y0, int x1, int y1) {
   JsPictureChanged(rgba, x0, y0, x1, y1);
 }

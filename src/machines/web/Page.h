@@ -12,8 +12,9 @@ namespace platform::web::page {
 void SetConsoleRow(int row, const char* utf8);
 void SetCursor(int column, int row);
 
-// Graphics start: the monitor area shows the canvas from now on.
-void ShowScreen();
+// Graphics start: the monitor area shows the canvas from now on. `palette`: the 16
+// colours as the picture's RGBA bytes, colour n at byte 4n (for the saved picture).
+void ShowScreen(const std::uint8_t* palette);
 // The RGBA picture at `rgba` (640 × 480) changed inside the box; the browser shows it
 // at its next frame.
 void PictureChanged(const std::uint8_t* rgba, int x0, int y0, int x1, int y1);

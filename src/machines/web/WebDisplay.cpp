@@ -19,7 +19,7 @@ class PageDisplay final : public Display {
       const std::uint32_t rgb = raster::Palette[i];
       colours_[i] = 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
     }
-    page::ShowScreen();
+    page::ShowScreen(reinterpret_cast<const std::uint8_t*>(colours_.data()));
   }
 
   void Show(const std::uint8_t* frame, const raster::RowSpans& rows, const raster::TextLog& texts) override {

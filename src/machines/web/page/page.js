@@ -21,6 +21,9 @@
   const stopButton = document.getElementById('stop');
   const muteButton = document.getElementById('mute');
   const fullscreenButton = document.getElementById('fullscreen');
+  const saveButton = document.getElementById('save');
+  const shareButton = document.getElementById('share');
+  const recordButton = document.getElementById('record');
   const keysElement = document.getElementById('keys');
   const spokenElement = document.getElementById('spoken');
   const screenTextsElement = document.getElementById('screen-texts');
@@ -137,7 +140,10 @@
     if (document.fullscreenElement) document.exitFullscreen();
     else if (monitor.requestFullscreen) monitor.requestFullscreen().catch(() => {});
   }
-  fullscreenButton.addEventListener('click', toggleFullscreen);
+  fullscreenButton.addEventListener('click', (event) => {
+    toggleFullscreen();
+    keysBack(event);
+  });
 
   // The console: 25 rows of 80 characters, with the cursor under its cell.
   const rowText = [];
@@ -205,14 +211,15 @@
   }, 266);
 
   // The screen. Where the browser lets a worker draw on the page's canvas, the
-  // program's thread paints it itself, and the page's thread has nothing to do for it.
+  // program's thread paints it itself, and the page's thread has nothing to do for it
+  // (but while it records: then a canvas of its own, painted as below, is recorded).
   // Elsewhere the program sends the boxes of its RGBA picture that changed, painted
   // here at animation frames (what changed between two of them, at once).
   // Desynchronized: the canvas goes to the screen without waiting for the rest of the
   // page.
   const offscreen = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : null;
-  const context = offscreen ? null : canvas.getContext('2d', { alpha: false, desynchronized: true });
-  const picture = offscreen ? null : new ImageData(Width, Height);
+  let context = offscreen ? null : canvas.getContext('2d', { alpha: false, desynchronized: true });
+  let picture = offscreen ? null : new ImageData(Width, Height);
   let dirty = null;
   let frameRequested = false;
 
@@ -228,6 +235,7 @@
   }
 
   function pictureChanged({ x0, y0, width, height, box }) {
+    if (!picture) return;  // sent before a recording ended
     for (let y = 0; y < height; ++y) {
       picture.data.set(box.subarray(y * width * 4, (y + 1) * width * 4), ((y0 + y) * Width + x0) * 4);
     }
@@ -248,10 +256,11 @@
   function showScreen() {
     hideCursor();
     screenShown = true;
+    saveButton.disabled = recordButton.disabled = false;
     if (document.activeElement === keysElement) focusScreen();
     consoleElement.hidden = true;
     canvas.hidden = false;
-    if (!context) return;
+    if (offscreen) return;
     context.fillStyle = '#000';
     context.fillRect(0, 0, Width, Height);
   }
@@ -355,6 +364,7 @@
 
   let speakerClosed = false;
   function closeSpeaker() {
+    stopRecording();
     speakerClosed = true;
     if (audio) audio.context.close().catch(() => {});
   }
@@ -368,6 +378,7 @@
   let restTimer = null;
 
   function suspendAudio() {
+    if (recording) return;  // the recording's sound would stop
     if (audio && audio.context.state === 'running') audio.context.suspend().catch(() => {});
   }
   // Tones that come while the context starts again wait for it (its clock stands
@@ -422,7 +433,10 @@
     muteButton.textContent = on ? 'Unmute' : 'Mute';
     if (audio) audio.volume.gain.value = on ? 0 : 1;
   }
-  muteButton.addEventListener('click', () => setMuted(!muted));
+  muteButton.addEventListener('click', (event) => {
+    setMuted(!muted);
+    keysBack(event);
+  });
 
   // The keys, through the program's table of PC key codes. The program has them while
   // the screen has the focus: its hidden editable element, or on the radar screen of a
@@ -577,6 +591,8 @@
   // The end: the last picture stays, the page says how the run ended.
   function finish(text) {
     running = false;
+    stopRecording();
+    recordButton.disabled = true;
     hideCursor();
     statusElement.className = '';
     statusElement.textContent = text;
@@ -615,6 +631,248 @@
       worker.postMessage({ type: 'ask', id, what, box });
     });
   }
+  // The moment `ms` (of the program's clock) as local time: year, month, day, hour,
+  // minute, second, each of two digits but the year's four.
+  function localFields(ms) {
+    const d = new Date(ms);
+    const two = (n) => String(n).padStart(2, '0');
+    return [String(d.getFullYear()).padStart(4, '0'), two(d.getMonth() + 1), two(d.getDate()),
+            two(d.getHours()), two(d.getMinutes()), two(d.getSeconds())];
+  }
+  // A saved file's name: radarscope-YYYY-MM-DD-HHMMSS.EXTENSION at `ms`.
+  function fileName(ms, extension) {
+    const [year, month, day, hour, minute, second] = localFields(ms);
+    return `radarscope-${year}-${month}-${day}-${hour}${minute}${second}.${extension}`;
+  }
+
+  // A line in the status: the texts and elements given.
+  function note(...parts) {
+    statusElement.className = '';
+    statusElement.replaceChildren(...parts);
+    fit();
+  }
+
+  // Offers `blob` as a download named `name`.
+  function offer(blob, name) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    link.hidden = true;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  // After a click (not a key on the button) the keys go back to the screen; on a touch
+  // screen that would bring up its keyboard, and the next tap on the screen does.
+  function keysBack(event) {
+    if (event.detail > 0 && !touchScreen) focusScreen();
+  }
+
+  // The saved picture: a PNG of the program's 640 × 480 picture at 1:1 in its 16
+  // colours, four bits a pixel, index n holding colour n of the PC.
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+
+  function pngChunk(type, data) {
+    const chunk = new Uint8Array(12 + data.length);
+    const view = new DataView(chunk.buffer);
+    view.setUint32(0, data.length);
+    for (let i = 0; i < 4; ++i) chunk[4 + i] = type.charCodeAt(i);
+    chunk.set(data, 8);
+    let crc = 0xffffffff;
+    for (let i = 4; i < 8 + data.length; ++i) crc = crcTable[(crc ^ chunk[i]) & 0xff] ^ (crc >>> 8);
+    view.setUint32(8 + data.length, (crc ^ 0xffffffff) >>> 0);
+    return chunk;
+  }
+
+  // The zlib stream of `bytes`: deflated by the browser, or where it cannot, stored.
+  async function zlibStream(bytes) {
+    if (window.CompressionStream) {
+      const deflated = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate'));
+      return new Uint8Array(await new Response(deflated).arrayBuffer());
+    }
+    const Block = 65535;
+    const blocks = Math.max(1, Math.ceil(bytes.length / Block));
+    const out = new Uint8Array(2 + bytes.length + 5 * blocks + 4);
+    const view = new DataView(out.buffer);
+    out[0] = 0x78;
+    out[1] = 0x01;
+    let at = 2;
+    for (let b = 0; b < blocks; ++b) {
+      const part = bytes.subarray(b * Block, (b + 1) * Block);
+      out[at] = b + 1 === blocks ? 1 : 0;
+      view.setUint16(at + 1, part.length, true);
+      view.setUint16(at + 3, ~part.length & 0xffff, true);
+      out.set(part, at + 5);
+      at += 5 + part.length;
+    }
+    let a = 1;
+    let d = 0;
+    for (const byte of bytes) {
+      a = (a + byte) % 65521;
+      d = (d + a) % 65521;
+    }
+    view.setUint32(at, ((d << 16) | a) >>> 0);
+    return out;
+  }
+
+  // `rgba`: the picture's bytes; `palette`: the 16 colours as RGBA bytes, colour n at 4n.
+  async function encodePicture(rgba, palette) {
+    const pixels = new Uint32Array(rgba.buffer, rgba.byteOffset, Width * Height);
+    const colours = new Uint32Array(palette.buffer, palette.byteOffset, 16);
+    const index = new Map();
+    for (let n = 15; n >= 0; --n) index.set(colours[n], n);
+    const stride = 1 + Width / 2;
+    const rows = new Uint8Array(Height * stride);  // each row: filter 0 (none), then its pixels
+    for (let y = 0; y < Height; ++y) {
+      for (let x = 0; x < Width; x += 2) {
+        const i = y * Width + x;
+        rows[y * stride + 1 + x / 2] = ((index.get(pixels[i]) || 0) << 4) | (index.get(pixels[i + 1]) || 0);
+      }
+    }
+    const header = new Uint8Array(13);
+    new DataView(header.buffer).setUint32(0, Width);
+    new DataView(header.buffer).setUint32(4, Height);
+    header.set([4, 3, 0, 0, 0], 8);  // 4 bits a pixel, a palette, deflate, the filter method, not interlaced
+    const plte = new Uint8Array(48);
+    for (let n = 0; n < 16; ++n) plte.set(palette.subarray(4 * n, 4 * n + 3), 3 * n);
+    const signature = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+    return new Blob([signature, pngChunk('IHDR', header), pngChunk('PLTE', plte),
+                     pngChunk('IDAT', await zlibStream(rows)), pngChunk('IEND', new Uint8Array(0))],
+                    { type: 'image/png' });
+  }
+
+  // Save picture: the picture as the program's thread has it at the click, named by
+  // the program's clock then.
+  saveButton.addEventListener('click', (event) => {
+    keysBack(event);
+    ask('frame').then(async (shot) => {
+      if (!shot) return;
+      const name = fileName(shot.at, 'png');
+      offer(await encodePicture(shot.rgba, shot.palette), name);
+      note('Picture saved as ' + name);
+    });
+  });
+  saveButton.hidden = false;
+
+  // Share: a link to this moment, the page with `?at=` at the program's clock now;
+  // through the browser's sharing where it has it, else copied to the clipboard, else
+  // shown, selected, to copy.
+  function momentLink() {
+    const [year, month, day, hour, minute, second] = localFields(Date.now() + clockOffsetMs);
+    const params = new URLSearchParams(location.search);
+    params.delete('at');
+    const others = params.toString();
+    return location.href.split(/[?#]/)[0] + '?' + (others ? others + '&' : '') +
+           `at=${year}-${month}-${day}T${hour}:${minute}:${second}`;
+  }
+  function linkElement(url) {
+    const link = document.createElement('a');
+    link.href = link.textContent = url;
+    return link;
+  }
+  shareButton.addEventListener('click', async (event) => {
+    const url = momentLink();
+    keysBack(event);
+    if (navigator.share) {
+      try {
+        await navigator.share({ title: document.title, url });
+        note('Link to this moment shared: ', linkElement(url));
+        return;
+      } catch (e) {
+        if (e.name === 'AbortError') return;  // the visitor changed their mind
+      }
+    }
+    try {
+      await navigator.clipboard.writeText(url);
+      note('Link to this moment copied: ', linkElement(url));
+    } catch (e) {
+      const link = linkElement(url);
+      note('Link to this moment, to copy: ', link);
+      // Focused, so that Ctrl+C copies it rather than reaching the program.
+      link.focus();
+      const selection = window.getSelection();
+      if (selection) selection.selectAllChildren(link);
+    }
+  });
+  shareButton.hidden = false;
+
+  // Record: a WebM of the picture and its sound by the browser's MediaRecorder, offered
+  // when it stops (at Stop recording, or when the run ends). Its sound is the speaker's
+  // before Mute; the audio context does not rest while it records.
+  const RecordTypes = ['video/webm;codecs=vp9,opus', 'video/webm;codecs=vp8,opus', 'video/webm'];
+  const recordType = window.MediaRecorder && MediaRecorder.isTypeSupported && HTMLCanvasElement.prototype.captureStream
+    ? RecordTypes.find((type) => MediaRecorder.isTypeSupported(type)) : undefined;
+  let recording = null;
+
+  function startRecording() {
+    startAudio();
+    let source = canvas;
+    if (offscreen) {
+      source = document.createElement('canvas');
+      source.width = Width;
+      source.height = Height;
+      context = source.getContext('2d', { alpha: false });
+      context.fillStyle = '#000';
+      context.fillRect(0, 0, Width, Height);
+      picture = new ImageData(Width, Height);
+      worker.postMessage({ type: 'mirror', on: true });
+    }
+    const tracks = source.captureStream().getVideoTracks();
+    let sound = null;
+    if (audio && audio.context.state !== 'closed') {
+      sound = audio.context.createMediaStreamDestination();
+      audio.gain.connect(sound);
+      tracks.push(...sound.stream.getAudioTracks());
+      resumeAudio();
+    }
+    const recorder = new MediaRecorder(new MediaStream(tracks), { mimeType: recordType, videoBitsPerSecond: 4000000 });
+    const name = fileName(Date.now() + clockOffsetMs, 'webm');
+    const chunks = [];
+    recorder.ondataavailable = (event) => {
+      if (event.data.size) chunks.push(event.data);
+    };
+    recorder.onstop = () => {
+      for (const track of tracks) track.stop();
+      const video = new Blob(chunks, { type: recorder.mimeType || 'video/webm' });
+      // (Stopped before its first frame, it has nothing to offer.)
+      const saved = video.size ? 'recording saved as ' + name : 'nothing was recorded';
+      if (video.size) offer(video, name);
+      // A recording the run's end stopped keeps the page's word on how it ended.
+      note(running ? saved[0].toUpperCase() + saved.slice(1) : statusElement.textContent + '; ' + saved);
+    };
+    recording = { recorder, sound };
+    recorder.start(1000);
+    recordButton.textContent = 'Stop recording';
+    note('Recording');
+  }
+
+  function stopRecording() {
+    if (!recording) return;
+    const { recorder, sound } = recording;
+    recording = null;
+    recorder.stop();
+    if (sound) audio.gain.disconnect(sound);
+    if (offscreen) {
+      worker.postMessage({ type: 'mirror', on: false });
+      context = picture = dirty = null;
+    }
+    recordButton.textContent = 'Record';
+    if (audio && speakerHertz === 0) restLater();
+  }
+
+  recordButton.addEventListener('click', (event) => {
+    keysBack(event);
+    if (recording) stopRecording();
+    else if (running) startRecording();
+  });
+  recordButton.hidden = !recordType;
+
   page.pollCount = () => ask('polls');
   page.clockRead = () => ask('clock');
   page.picture = (x, y, width, height) =>

@@ -15,6 +15,13 @@ let stopped = false;  // by the page's Stop: the program is never resumed
 // picture. Otherwise the page paints the boxes it is sent.
 let screen = null;
 let picture = null;
+// The program's RGBA picture in its memory, once it has drawn one, and its 16 colours
+// (RGBA bytes, colour n at 4n): what a saved picture is made of.
+let frame = null;
+let palette = null;
+// While the page records, it is sent the boxes that change even where the canvas is
+// painted here: not every browser can record a canvas whose control went to a worker.
+let mirroring = false;
 
 // What goes to the page at the next hand-over, and the buffers it gives away.
 const outbox = [];
@@ -26,6 +33,16 @@ function send(message, transfer) {
 function flush() {
   if (outbox.length === 0) return;
   postMessage(outbox.splice(0), transfers.splice(0));
+}
+
+// A box of the picture for the page to paint.
+function sendBox(x0, y0, width, height) {
+  const box = new Uint8ClampedArray(width * height * 4);
+  for (let y = 0; y < height; ++y) {
+    const from = ((y0 + y) * Width + x0) * 4;
+    box.set(frame.subarray(from, from + width * 4), y * width * 4);
+  }
+  send({ type: 'picture', x0, y0, width, height, box }, box.buffer);
 }
 
 // A moment of this thread's clock on the page's: the two count from their own origins.
@@ -44,7 +61,8 @@ channel.port1.onmessage = () => {
 const page = {
   setConsoleRow: (row, text) => send({ type: 'row', row, text }),
   setCursor: (column, row) => send({ type: 'cursor', column, row }),
-  showScreen() {
+  showScreen(colours) {
+    palette = colours;
     if (screen) {
       screen.fillStyle = '#000';
       screen.fillRect(0, 0, Width, Height);
@@ -54,23 +72,19 @@ const page = {
   setScreenTexts: (lines) => send({ type: 'texts', lines }),
 
   // The box of the RGBA picture that changed: painted, or copied out of the program's
-  // memory for the page.
+  // memory for the page, or both.
   pictureChanged(heap, address, x0, y0, x1, y1) {
     const width = x1 - x0 + 1;
     const height = y1 - y0 + 1;
+    if (!frame || frame.buffer !== heap.buffer || frame.byteOffset !== address) {
+      frame = new Uint8ClampedArray(heap.buffer, address, Width * Height * 4);
+      picture = screen ? new ImageData(frame, Width, Height) : null;
+    }
     if (screen) {
-      if (!picture || picture.data.buffer !== heap.buffer) {
-        picture = new ImageData(new Uint8ClampedArray(heap.buffer, address, Width * Height * 4), Width, Height);
-      }
       screen.putImageData(picture, 0, 0, x0, y0, width, height);
-      return;
+      if (!mirroring) return;
     }
-    const box = new Uint8ClampedArray(width * height * 4);
-    for (let y = 0; y < height; ++y) {
-      const from = address + ((y0 + y) * Width + x0) * 4;
-      box.set(heap.subarray(from, from + width * 4), y * width * 4);
-    }
-    send({ type: 'picture', x0, y0, width, height, box }, box.buffer);
+    sendBox(x0, y0, width, height);
   },
 
   hasAudio: () => hasAudio,
@@ -124,9 +138,14 @@ function putKey({ kind, value, codes }) {
   if (Module._WebPutKey(kind, value, buffer) !== 0 && wake && waitingForKey) wake();
 }
 
-// For whoever looks in from the page: the sweep's steps so far, the last clock
+// What the page asks: the picture as it stands, to save (a copy of its RGBA bytes,
+// its colours, and the moment of the program's clock, in milliseconds since 1970);
+// and for whoever looks in from the page, the sweep's steps so far, the last clock
 // reading, the pixels of a box of the canvas.
 function answer({ what, box }) {
+  if (what === 'frame') {
+    return frame ? { rgba: frame.slice(), palette, at: Date.now() + clockOffsetMs } : null;
+  }
   if (what === 'polls') return ready ? Module._WebPollCount() : 0;
   if (what === 'clock') return lastClockRead;
   return screen ? screen.getImageData(...box).data : null;
@@ -153,9 +172,19 @@ onmessage = ({ data }) => {
       stopped = true;
       if (stop) stop();
       break;
-    case 'ask':
-      postMessage([{ type: 'answer', id: data.id, value: answer(data) }]);
+    // The page records from now on (it is sent the whole picture first), or no longer.
+    case 'mirror':
+      mirroring = data.on && screen !== null;
+      if (mirroring && frame) {
+        sendBox(0, 0, Width, Height);
+        flush();
+      }
       break;
+    case 'ask': {
+      const value = answer(data);
+      postMessage([{ type: 'answer', id: data.id, value }], value && value.rgba ? [value.rgba.buffer] : []);
+      break;
+    }
   }
 };
 
