@@ -872,6 +872,8 @@
     else if (running) startRecording();
   });
   recordButton.hidden = !recordType;
+  // The buttons shown above take room of the picture's (a row of their own on a phone).
+  fit();
 
   page.pollCount = () => ask('polls');
   page.clockRead = () => ask('clock');
