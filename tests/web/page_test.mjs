@@ -305,7 +305,9 @@ const tests = {
     const during = await page.evaluate(() => ({
       button: document.getElementById('record').textContent, focus: document.activeElement.id }));
     check(during.button === 'Stop recording' && during.focus === 'monitor', `recording: ${JSON.stringify(during)}`);
-    await new Promise((resolve) => setTimeout(resolve, 1500));
+    // Long enough for the recorder's first chunk (it hands one over a second) on a
+    // loaded machine: a recording stopped before any offers nothing.
+    await new Promise((resolve) => setTimeout(resolve, 3000));
     await page.click('#record');
     await page.waitForFunction(() => window.downloads.length === 1, { timeout: 10000, polling: 20 });
     const [video] = await downloads(page);
@@ -328,7 +330,7 @@ const tests = {
     check(after.button === 'Record' && after.status === `Recording saved as ${video.name}`, `after: ${JSON.stringify(after)}`);
     // Stop ends the run and the recording with it.
     await page.click('#record');
-    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await new Promise((resolve) => setTimeout(resolve, 3000));
     await page.click('#stop');
     await page.waitForFunction(() => window.downloads.length === 2, { timeout: 10000, polling: 20 });
     const [, last] = await downloads(page);
