@@ -55,36 +55,67 @@ void NoBusLaunch() {
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
-// True when a file of libpulse's client configuration names a server ("default-server
-// = ..."): the one libpulse reads (PULSE_CLIENTCONFIG, else the user's, else the
-// system's) and its .d folder.
+// How much of a configuration file is read, and the longest line looked at: a client
+// configuration is a few lines, and a file that never ends (a link to /dev/zero) must
+// not hold the start.
+constexpr std::size_t MaxFileBytes = 64 * 1024;
+constexpr std::size_t MaxLineBytes = 4096;
+
+bool IsRegularFile(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Whether the configuration at `path` names a server ("default-server = ..."): read
+// only where it is a regular file, no more than MaxFileBytes of it, lines longer than
+// MaxLineBytes passed over.
+bool NamesServer(const std::string& path) {
+  if (!IsRegularFile(path)) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  std::size_t read = 0;
+  bool tooLong = false;
+  for (char c; read < MaxFileBytes && in.get(c); ++read) {
+    if (c != '\n') {
+      if (line.size() < MaxLineBytes) line += c;
+      else tooLong = true;
+      continue;
+    }
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (!tooLong && start != std::string::npos && line.compare(start, 14, "default-server") == 0) {
+      const std::size_t equals = line.find_first_not_of(" \t", start + 14);
+      if (equals != std::string::npos && line[equals] == '=' &&
+          line.find_first_not_of(" \t\r", equals + 1) != std::string::npos)
+        return true;
+    }
+    line.clear();
+    tooLong = false;
+  }
+  return false;
+}
+
+// True when a file of libpulse's client configuration names a server: the one libpulse
+// reads (PULSE_CLIENTCONFIG, else the user's, else the system's) and its .d folder.
+// PULSE_CLIENTCONFIG naming anything but a regular file (a device, a pipe) is taken as
+// absent, and unset, so that libpulse too reads the usual one instead.
 bool ConfigurationNamesServer() {
   std::string file = Variable("PULSE_CLIENTCONFIG");
+  if (!file.empty() && !IsRegularFile(file)) {
+    unsetenv("PULSE_CLIENTCONFIG");
+    file.clear();
+  }
   if (file.empty()) {
     const std::string configHome = Variable("XDG_CONFIG_HOME");
     const std::string home = Variable("HOME");
     const std::string user = !configHome.empty() ? configHome + "/pulse/client.conf"
                              : !home.empty()     ? home + "/.config/pulse/client.conf"
                                                  : "";
-    std::error_code error;
-    file = !user.empty() && std::filesystem::is_regular_file(user, error) ? user : "/etc/pulse/client.conf";
+    file = !user.empty() && IsRegularFile(user) ? user : "/etc/pulse/client.conf";
   }
-  auto names = [](const std::filesystem::path& path) {
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-      const std::size_t start = line.find_first_not_of(" \t");
-      if (start == std::string::npos || line.compare(start, 14, "default-server") != 0) continue;
-      const std::size_t equals = line.find_first_not_of(" \t", start + 14);
-      if (equals != std::string::npos && line[equals] == '=' &&
-          line.find_first_not_of(" \t\r", equals + 1) != std::string::npos)
-        return true;
-    }
-    return false;
-  };
-  if (names(file)) return true;
+  if (NamesServer(file)) return true;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(file + ".d", error)) {
-    if (entry.path().extension() == ".conf" && names(entry.path())) return true;
+    if (entry.path().extension() == ".conf" && NamesServer(entry.path().string())) return true;
   }
   return false;
 }

@@ -8,7 +8,8 @@
 namespace platform::sdl {
 
 // Called once, before SDL's first subsystem starts (and before any thread runs).
-// Leaves alone whatever the user set.
+// Leaves alone whatever the user set, but a PULSE_CLIENTCONFIG that names no regular
+// file, which is unset.
 void SteerLibraries();
 
 }  // namespace platform::sdl
