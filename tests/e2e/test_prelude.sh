@@ -20,6 +20,14 @@ expect_exit 1
 [ "$(row 10)" = "         Connected at 9600 baud   .........." ] || fail "row 10: '$(row 10)'"
 [ "$(row 12)" = "BGI Error: Graphics not initialized (use InitGraph)" ] || fail "row 12: '$(row 12)'"
 
+# A code and Enter typed before the program starts (the terminal, still in its usual
+# modes, turned that Enter into a line feed): taken as typed, the dial-up follows.
+start_run TERM=dumb -- bash -c "sleep 1; exec $(printf '%q' "$BIN")"
+keys 1 Enter
+wait_for "Dialing NORAD Remote Radar Service" 5
+wait_for "BGI Error" 10
+expect_exit 1
+
 # A bad entry.
 start_run
 wait_for "Enter authorization code now"

@@ -3,13 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 
 #include "machine/KeyBuffer.h"
@@ -23,6 +25,10 @@ bool outputIsTerminal = false;
 bool inputEnded = false;
 bool modesSaved = false;
 termios savedModes{};
+// What was typed before raw mode was set, still to be read: the terminal turned its
+// Enter into a line feed then (ICRNL), which is undone as it is read.
+std::size_t typedAhead = 0;
+bool typedAheadCr = false;
 
 // Where the output goes: standard output itself, or (for a terminal or a pipe) a
 // description of its own opened non-blocking, so that a reader that stops reading
@@ -208,6 +214,10 @@ void Start() {
   if (inputIsTerminal && tcgetattr(STDIN_FILENO, &savedModes) == 0) {
     modesSaved = true;
     SetRawMode();
+    int pending = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending > 0)
+      typedAhead = static_cast<std::size_t>(pending);
+    typedAheadCr = (savedModes.c_iflag & ICRNL) != 0 && (savedModes.c_iflag & IGNCR) == 0;
   }
   // The program itself always ends through _Exit; exit() comes only from a library
   // that gives up (Xlib when the display went away, after saying so). The terminal is
@@ -257,6 +267,8 @@ void Stop() {
   outputIsTerminal = false;
   inputEnded = false;
   modesSaved = false;
+  typedAhead = 0;
+  typedAheadCr = false;
   outputFd = STDOUT_FILENO;
   outputNonBlocking = false;
   outputCut = 0;
@@ -337,7 +349,12 @@ std::size_t ReadInput(std::uint8_t* buffer, std::size_t size) {
   if (::poll(&in, 1, 0) <= 0) return 0;
   if ((in.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return 0;
   const ssize_t got = ::read(STDIN_FILENO, buffer, size);
-  if (got > 0) return static_cast<std::size_t>(got);
+  if (got > 0) {
+    const std::size_t early = std::min(typedAhead, static_cast<std::size_t>(got));
+    if (typedAheadCr) std::replace(buffer, buffer + early, std::uint8_t{'\n'}, std::uint8_t{'\r'});
+    typedAhead -= early;
+    return static_cast<std::size_t>(got);
+  }
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
   inputEnded = true;  // end of file, the terminal hung up, or unreadable
   return 0;
