@@ -366,6 +366,7 @@ std::string Usage(const Choices& choices) {
       "Keys:\n"
       "  q                   quit (exit status 0); Alt+F10 too\n"
       "  Alt+Enter, F11      fullscreen in the window, and back; Esc leaves it\n"
+      "  Print Screen        in the window: save the picture in your pictures folder\n"
       "  Ctrl+C              Ctrl-Break: exit status 255 at the next key read\n"
       "  Ctrl+\\              end at once\n"
       "\n"
