@@ -8,8 +8,9 @@ import puppeteer from 'puppeteer-core';
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
                 '.png': 'image/png' };
 
-// Serves SITE on a free loopback port; resolves to { server, origin }.
-export async function serveSite(site) {
+// Serves SITE on a free loopback port; resolves to { server, origin }. `wrongTypes`:
+// scripts go as text/plain, with nosniff (a host that would not have them run).
+export async function serveSite(site, { wrongTypes = false } = {}) {
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, 'http://localhost').pathname;
     const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name).replace(/^\/+/, ''));
@@ -18,7 +19,9 @@ export async function serveSite(site) {
         response.writeHead(404).end();
         return;
       }
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      const type = types[path.extname(file)] || 'application/octet-stream';
+      response.writeHead(200, wrongTypes && type === 'text/javascript'
+        ? { 'Content-Type': 'text/plain', 'X-Content-Type-Options': 'nosniff' } : { 'Content-Type': type });
       response.end(data);
     });
   });

@@ -418,6 +418,18 @@ const tests = {
     check(taken >= 50 && taken <= 150, `${taken} steps in the 200 ms after the page came back`);
   },
 
+  async 'scripts served as text with nosniff: the page says why it cannot start'(page) {
+    const wrong = await serveSite(site, { wrongTypes: true });
+    try {
+      await page.goto(wrong.origin);
+      await page.waitForFunction(() => document.getElementById('status').className === 'error', { timeout: 5000 });
+      const status = await page.evaluate(() => document.getElementById('status').textContent);
+      check(status.startsWith('radarscope could not start: page.js did not load as a script'), `the page says "${status}"`);
+    } finally {
+      wrong.server.close();
+    }
+  },
+
   async 'a malformed at is reported'(page) {
     for (const at of ['2026-12-24', '2026-02-30T12:00:00', '2026-12-24T24:00:00', 'tomorrow']) {
       await open(page, '?at=' + encodeURIComponent(at));
@@ -667,6 +679,8 @@ let failed = 0;
 let skipped = 0;
 const only = process.env.WEB_TEST_FILTER ? new RegExp(process.env.WEB_TEST_FILTER) : null;
 const which = process.env.WEB_TEST_BROWSERS ? process.env.WEB_TEST_BROWSERS.split(',') : browsers;
+// Tests of a page that cannot start, whose errors (a script refused) are the point.
+const errorsExpected = new Set(['scripts served as text with nosniff: the page says why it cannot start']);
 for (const browserName of which) {
   const browser = await launchBrowser(scratch, browserName);
   for (const [name, test] of Object.entries({ ...tests, ...touchTests })) {
@@ -682,7 +696,7 @@ for (const browserName of which) {
     const started = Date.now();
     try {
       await test(page, browserName);
-      check(errors.length === 0, `errors in the page: ${errors.join('; ')}`);
+      check(errors.length === 0 || errorsExpected.has(name), `errors in the page: ${errors.join('; ')}`);
       console.log(`ok   ${browserName}: ${name} (${Date.now() - started} ms)`);
     } catch (error) {
       if (error instanceof Skipped) {
