@@ -43,4 +43,71 @@ for sig in TERM QUIT; do
   within 100 "SIG$sig with the terminal not reading, to the end" stalled_end "$sig"
 done
 
+# The keys, with the terminal not reading: the program on a pseudo-terminal of 320 ×
+# 121 whose other side is read until the radar screen shows at pace 0, then not for
+# a second (every buffer on the way full), then gets KEY. Prints the milliseconds from
+# the key to the program's end and its exit code; the side that was not read is
+# read again meanwhile only once the program has ended.
+unread_key() {
+  python3 - "$BIN" "$1" <<'PY'
+import fcntl, os, pty, select, struct, sys, termios, time
+binary, key = sys.argv[1], sys.argv[2].encode().decode('unicode_escape').encode()
+master, slave = pty.openpty()
+fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack('HHHH', 121, 320, 0, 0))
+env = {k: v for k, v in os.environ.items() if k not in ('DISPLAY', 'WAYLAND_DISPLAY')}
+env.update(TERM='xterm-256color', SDL_AUDIODRIVER='dummy', RADARSCOPE_DISPLAY='symbols')
+pid = os.fork()
+if pid == 0:
+    os.setsid()
+    fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+    for fd in (0, 1, 2):
+        os.dup2(slave, fd)
+    os.execve(binary, [binary], env)
+os.close(slave)
+seen = b''
+def read_for(seconds, until=None):
+    global seen
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if select.select([master], [], [], 0.05)[0]:
+            try:
+                seen = (seen + os.read(master, 65536))[-200000:]
+            except OSError:
+                return
+        if until is not None and until in seen:
+            return
+read_for(20, b'authorization code')
+os.write(master, b'0\r')
+read_for(20, b'\x1b[?25l')
+read_for(1)
+time.sleep(1)
+start = time.monotonic()
+os.write(master, key)
+code = None
+while time.monotonic() - start < 10:
+    done, status = os.waitpid(pid, os.WNOHANG)
+    if done:
+        code = os.waitstatus_to_exitcode(status)
+        break
+    time.sleep(0.005)
+took = int((time.monotonic() - start) * 1000)
+if code is None:
+    read_for(2)
+    os.kill(pid, 9)
+print(took, code)
+PY
+}
+
+# unread_end KEY CODE: KEY ends the run with CODE; TOOK is how long it took.
+unread_end() {
+  local result
+  result=$(unread_key "$1")
+  echo "  $result"
+  [ "${result#* }" = "$2" ] || fail "$1 with the terminal not reading: exit ${result#* }, expected $2"
+  TOOK=${result% *}
+}
+
+within 1000 "q with the terminal not reading, to the end" unread_end q 0
+within 1000 "Ctrl-C with the terminal not reading, to the end" unread_end '\x03' 255
+
 echo "stalled terminal end-to-end: ok"

@@ -33,6 +33,8 @@ constexpr std::int64_t MaxDebtUs = 100000;
 // display at most this often: at code 0 the sweep polls the keyboard a million times a
 // second, and a look costs a few system calls.
 constexpr std::int64_t LookIntervalUs = 1000;
+// At the end, how long a terminal that is still taking the last frame is waited for.
+constexpr std::int64_t FinishFrameUs = 100000;
 
 class RealMachine final : public Machine, private PauseLoop::Host {
  public:
@@ -117,7 +119,9 @@ class RealMachine final : public Machine, private PauseLoop::Host {
   void* Allocate(std::uint16_t bytes) override { return std::calloc(bytes, 1); }
 
   [[noreturn]] void End(int exitCode) override {
-    // The cleanup list: the terminal first, then sound, then the window.
+    // The cleanup list: the terminal first (a frame on its way given a moment to
+    // arrive whole), then sound, then the window.
+    terminal::FinishFrame(FinishFrameUs);
     terminal::Restore();
     speaker_.Close();
     presenter::Attach(nullptr);
@@ -210,6 +214,7 @@ class RealMachine final : public Machine, private PauseLoop::Host {
   void Service(const terminal::Wake* wake = nullptr) {
     if (wake == nullptr) terminal::TakeSignals();
     ActOnFlags();
+    terminal::SendPending();
     terminal::ReadKeys(wake != nullptr && wake->inputQuiet);
     lastLookUs_ = MonotonicUs();
     speaker_.Idle(lastLookUs_);

@@ -36,8 +36,12 @@ class TerminalDisplay final : public Display, private EventSource {
     const bool whole = !drawn_;
     drawn_ = true;
     if (suspended_) return;
-    if (whole) DrawWhole();
-    else Draw(changed, false);
+    if (whole || missedWhole_) {
+      DrawWhole();
+      return;
+    }
+    missed_.Add(changed);
+    Draw(missed_, false);
   }
 
   // A resize of the terminal: the picture laid out again and drawn whole.
@@ -104,7 +108,13 @@ class TerminalDisplay final : public Display, private EventSource {
 
   void DrawWhole() { Draw(raster::RowSpans::Screen(), true); }
 
+  // While the terminal has not taken the frame before, this one is dropped: what it
+  // changed is drawn with the next that goes out.
   void Draw(const raster::RowSpans& area, bool whole) {
+    if (terminal::FramePending()) {
+      missedWhole_ = missedWhole_ || whole;
+      return;
+    }
     Encoder& encoder = Current();
     std::string out = "\x1b[?2026h";
     if (released_) {
@@ -120,7 +130,9 @@ class TerminalDisplay final : public Display, private EventSource {
     encoder.Draw(out, frame_, *texts_, area, whole, layout_);
     if (released_) out += "\x1b" "8";
     out += "\x1b[?2026l";
-    terminal::Write(out);
+    missed_.Clear();
+    missedWhole_ = false;
+    terminal::WriteFrame(out);
   }
 
   const TerminalMode& mode_;
@@ -131,6 +143,8 @@ class TerminalDisplay final : public Display, private EventSource {
   const raster::TextLog* texts_ = nullptr;  // the presenter's texts, kept by it
   std::unique_ptr<Encoder> encoder_;
   std::unique_ptr<Encoder> symbols_;  // made when a pixel mode gives way to symbols
+  raster::RowSpans missed_;  // changed in frames dropped while the terminal did not read
+  bool missedWhole_ = false;  // and whether one of them was to be drawn whole
   bool drawn_ = false;
   bool released_ = false;
   bool suspended_ = false;

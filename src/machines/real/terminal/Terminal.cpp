@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "machine/KeyBuffer.h"
 
@@ -37,6 +38,16 @@ int outputFd = STDOUT_FILENO;
 bool outputNonBlocking = false;
 // A write gave up in the middle of the text: the terminal may be inside a sequence.
 volatile std::sig_atomic_t outputCut = 0;
+// A frame the terminal has not taken all of yet: the rest, sent as it reads, before
+// anything else. The flag says whether there is one (a signal handler may clear it).
+std::string pendingFrame;
+std::size_t pendingSent = 0;
+volatile std::sig_atomic_t framePending = 0;
+// Writes no longer wait for a terminal that does not read: Ctrl-C was pressed (the
+// run ends at its next key read or console write), or the modes were restored (the
+// program is ending, or stopped).
+volatile std::sig_atomic_t interrupted = 0;
+volatile std::sig_atomic_t restored = 0;
 
 volatile std::sig_atomic_t endingSignal = 0;
 volatile std::sig_atomic_t suspendRequested = 0;
@@ -63,7 +74,10 @@ void SaveAction(int signal) {
 void OnEnding(int signal) {
   if (endingSignal == 0) endingSignal = signal;
 }
-void OnInterrupt(int) { keys::RecordBreak(); }
+void OnInterrupt(int) {
+  interrupted = 1;
+  keys::RecordBreak();
+}
 void OnSuspend(int) { suspendRequested = 1; }
 void OnResize(int) { resized = 1; }
 
@@ -203,6 +217,65 @@ void WaitForOutput() {
   ::ppoll(&out, 1, nullptr, &sleepMask);
 }
 
+// Sends what the terminal takes of the pending frame now, without waiting.
+void SendPendingNow() {
+  while (framePending != 0) {
+    const ssize_t written = ::write(outputFd, pendingFrame.data() + pendingSent, pendingFrame.size() - pendingSent);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      // Output that fails is said so by the next console write; the frame is given up.
+      if (errno != EAGAIN) framePending = 0;
+      return;
+    }
+    pendingSent += static_cast<std::size_t>(written);
+    if (pendingSent == pendingFrame.size()) framePending = 0;
+  }
+}
+
+bool MayWait() { return interrupted == 0 && restored == 0; }
+
+// Writes `text`, waiting while the terminal does not read (unless MayWait says
+// otherwise). False when the output failed or an ending signal came.
+bool WriteAll(std::string_view text) {
+  while (!text.empty()) {
+    ssize_t written;
+    if (outputNonBlocking) {
+      written = ::write(outputFd, text.data(), text.size());
+    } else {
+      // Output that could not be opened apart: the signals come in during the write,
+      // which they cut short.
+      sigprocmask(SIG_SETMASK, &sleepMask, nullptr);
+      written = endingSignal != 0 ? -1 : ::write(outputFd, text.data(), text.size());
+      if (endingSignal != 0 && written < 0) errno = EINTR;
+      sigprocmask(SIG_BLOCK, &handledSignals, nullptr);
+    }
+    if (written < 0) {
+      if (errno != EINTR && errno != EAGAIN) return false;
+      // An ending signal: what is left is given up (what it owes the terminal still
+      // goes out, without waiting, as the program ends).
+      if (endingSignal != 0) {
+        outputCut = 1;
+        return false;
+      }
+      if (errno == EAGAIN) {
+        if (!MayWait()) {
+          // The run is ending: what the terminal does not take now is dropped.
+          outputCut = 1;
+          return true;
+        }
+        WaitForOutput();
+      }
+      continue;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+    if (!text.empty() && endingSignal != 0) {
+      outputCut = 1;
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void Start() {
@@ -231,12 +304,17 @@ void Start() {
 }
 
 void Restore() {
+  restored = 1;
   if (modesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+  if (framePending != 0) {
+    framePending = 0;
+    outputCut = 1;
+  }
   if (outputIsTerminal) {
-    // A write cut short by an ending signal: the terminal was not reading. What still
-    // waits for it is dropped (the rest of a picture), so that what follows fits in;
-    // the terminal may be inside an escape sequence or an image, which CAN ends, and
-    // in a synchronized update, which ends too.
+    // A write cut short (an ending signal, a frame still on its way): the terminal was
+    // not reading. What still waits for it is dropped (the rest of a picture), so that
+    // what follows fits in; the terminal may be inside an escape sequence or an image,
+    // which CAN ends, and in a synchronized update, which ends too.
     static const char afterCut[] = "\x18\x1b[0m\x1b[?2026l";
     if (outputCut != 0) {
       tcflush(outputFd, TCOFLUSH);
@@ -272,12 +350,18 @@ void Stop() {
   outputFd = STDOUT_FILENO;
   outputNonBlocking = false;
   outputCut = 0;
+  pendingFrame.clear();
+  pendingSent = 0;
+  framePending = 0;
+  interrupted = 0;
+  restored = 0;
   endingSignal = 0;
   suspendRequested = 0;
   resized = 0;
 }
 
 void Resume() {
+  restored = 0;
   SetRawMode();
   Handle(SIGTSTP, OnSuspend);
 }
@@ -286,36 +370,46 @@ bool InputIsTerminal() { return inputIsTerminal; }
 bool OutputIsTerminal() { return outputIsTerminal; }
 
 bool Write(std::string_view text) {
-  while (!text.empty()) {
-    ssize_t written;
-    if (outputNonBlocking) {
-      written = ::write(outputFd, text.data(), text.size());
-    } else {
-      // Output that could not be opened apart: the signals come in during the write,
-      // which they cut short.
-      sigprocmask(SIG_SETMASK, &sleepMask, nullptr);
-      written = endingSignal != 0 ? -1 : ::write(outputFd, text.data(), text.size());
-      if (endingSignal != 0 && written < 0) errno = EINTR;
-      sigprocmask(SIG_BLOCK, &handledSignals, nullptr);
-    }
-    if (written < 0) {
-      if (errno != EINTR && errno != EAGAIN) return false;
-      // An ending signal: what is left is given up (what it owes the terminal still
-      // goes out, without waiting, as the program ends).
-      if (endingSignal != 0) {
-        outputCut = 1;
-        return false;
-      }
-      if (errno == EAGAIN) WaitForOutput();
-      continue;
-    }
-    text.remove_prefix(static_cast<std::size_t>(written));
-    if (!text.empty() && endingSignal != 0) {
-      outputCut = 1;
-      return false;
-    }
+  if (framePending != 0) {
+    const bool sent = WriteAll(std::string_view(pendingFrame).substr(pendingSent));
+    framePending = 0;
+    if (!sent) return false;
   }
+  return WriteAll(text);
+}
+
+bool WriteFrame(std::string_view frame) {
+  if (framePending != 0) SendPendingNow();
+  if (framePending != 0) return false;
+  if (!outputNonBlocking) return Write(frame);
+  pendingFrame.assign(frame);
+  pendingSent = 0;
+  framePending = 1;
+  SendPendingNow();
   return true;
+}
+
+bool FramePending() { return framePending != 0; }
+
+void SendPending() { SendPendingNow(); }
+
+bool FinishFrame(std::int64_t waitUs) {
+  const auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+  };
+  const std::int64_t deadline = now() + waitUs;
+  SendPendingNow();
+  while (framePending != 0 && endingSignal == 0) {
+    const std::int64_t left = deadline - now();
+    if (left <= 0) break;
+    const timespec limit{static_cast<std::time_t>(left / 1000000), static_cast<long>((left % 1000000) * 1000)};
+    pollfd out{outputFd, POLLOUT, 0};
+    if (::ppoll(&out, 1, &limit, &sleepMask) < 0 && errno != EINTR) break;
+    SendPendingNow();
+  }
+  return framePending == 0;
 }
 
 Wake WaitForInput(std::int64_t timeoutUs, bool watchInput, int otherFd) {
@@ -326,15 +420,21 @@ Wake WaitForInput(std::int64_t timeoutUs, bool watchInput, int otherFd) {
     limit.tv_nsec = static_cast<long>((timeoutUs % 1000000) * 1000);
     limitPointer = &limit;
   }
-  pollfd watched[2];
+  pollfd watched[3];
   nfds_t count = 0;
   const bool input = !inputEnded && watchInput;
   if (input) watched[count++] = {STDIN_FILENO, POLLIN, 0};
+  const nfds_t other = count;
   if (otherFd >= 0) watched[count++] = {otherFd, POLLIN, 0};
+  // A frame still on its way goes on as the terminal reads.
+  const bool sending = framePending != 0;
+  if (sending) watched[count++] = {outputFd, POLLOUT, 0};
   Wake wake;
-  if (::ppoll(count > 0 ? watched : nullptr, count, limitPointer, &sleepMask) < 0) return wake;
+  const int woken = ::ppoll(count > 0 ? watched : nullptr, count, limitPointer, &sleepMask);
+  if (sending) SendPendingNow();
+  if (woken < 0) return wake;
   wake.inputQuiet = input && watched[0].revents == 0;
-  wake.otherQuiet = otherFd >= 0 && watched[count - 1].revents == 0;
+  wake.otherQuiet = otherFd >= 0 && watched[other].revents == 0;
   return wake;
 }
 

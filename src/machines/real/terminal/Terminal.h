@@ -26,8 +26,8 @@ void Start();
 // reader's state is not touched here: End() (Reader.h) does both.
 void Stop();
 
-// Puts the terminal's modes back as they were and shows the cursor. Safe to call
-// more than once, and from a signal handler.
+// Puts the terminal's modes back as they were and shows the cursor; the rest of a frame
+// still on its way is dropped. Safe to call more than once, and from a signal handler.
 void Restore();
 
 // Raw mode again after a Restore (resuming after Ctrl+Z).
@@ -36,11 +36,27 @@ void Resume();
 bool InputIsTerminal();
 bool OutputIsTerminal();
 
-// Writes all of the text to standard output, in one call where it can, waiting while
-// the terminal does not read. False when the output failed (closed, a broken pipe, the
-// terminal gone), or when an ending signal came: then nothing more waits, and the rest
-// is given up.
+// Writes all of the text to standard output, in one call where it can, after what is
+// left of a frame on its way (WriteFrame), waiting while the terminal does not read.
+// False when the output failed (closed, a broken pipe, the terminal gone), or when an
+// ending signal came: then nothing more waits, and the rest is given up. Once Ctrl-C
+// has come (the run ends at its next key read or console write), or the modes are
+// restored (Restore, until Resume), it does not wait either: what the terminal does not
+// take at once is dropped, and the text counts as written.
 bool Write(std::string_view text);
+
+// Starts a frame (a whole picture's update) on its way without waiting: what the
+// terminal does not take at once is kept, and sent as it reads (by the waits here, and
+// SendPending), before anything else is written. False, with nothing written, while
+// an earlier frame is still on its way: the caller drops this one, and draws what it
+// changed with a later one.
+bool WriteFrame(std::string_view frame);
+bool FramePending();
+// Sends what the terminal takes of a frame on its way, without waiting.
+void SendPending();
+// Waits up to `waitUs` microseconds (a signal ends it) for a frame on its way to be
+// taken whole; true when none is left.
+bool FinishFrame(std::int64_t waitUs);
 
 // What a wait saw as it ended: which of what it watched had nothing to read. A wait
 // that a signal cut short, or one that did not watch the input, knows nothing.
@@ -50,7 +66,8 @@ struct Wake {
 };
 
 // Waits until input can be read, a signal arrives, or the time passes (microseconds;
-// negative: no limit); with `otherFd` (not -1), also until that can be read. Once
+// negative: no limit); with `otherFd` (not -1), also until that can be read. A frame
+// on its way is sent on meanwhile, as the terminal takes it. Once
 // the input has ended, or when `watchInput` is false, only a signal, the other or the
 // time ends the wait. The signals that came are let in by then.
 Wake WaitForInput(std::int64_t timeoutUs, bool watchInput = true, int otherFd = -1);
