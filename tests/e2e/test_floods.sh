@@ -2,7 +2,7 @@
 # Endless input: /dev/zero, /dev/urandom, `yes 0`, a line of 50 MB. The memory stays
 # small (the keyboard buffer and one read), and SIGTERM ends the program within a
 # second while the flood goes on. The terminal shows the run (standard output); the
-# flood is standard input. And a paste longer than the keyboard buffer loses no key.
+# flood is standard input. And a Ctrl-C behind a long paste is not held up by it.
 source "$(dirname "$0")/lib.sh"
 
 MAX_RSS_KB=150000
@@ -59,17 +59,30 @@ echo "a line of 50 MB: $peak kB at the most"
 [ "$peak" -le "$MAX_RSS_KB" ] || fail "a line of 50 MB: $peak kB resident"
 expect_exit 106 60
 
-# A paste of more keys than the keyboard buffer holds loses none: 5000 times "x" and
-# Backspace, then "0" and Enter, go to the radar screen at pace 0.
-start_run SDL_AUDIODRIVER=dummy
-wait_for "Enter authorization code now"
-for _ in $(seq 5000); do printf 'x\x7f'; done >"$WORK/paste"
-printf '0\r' >>"$WORK/paste"
-tmux -L "$SOCKET" load-buffer "$WORK/paste"
-tmux -L "$SOCKET" paste-buffer
-for _ in $(seq 150); do [ "$(cursor_shown)" = 0 ] && break; sleep 0.1; done
-[ "$(cursor_shown)" = 0 ] || fail "the paste's Enter was lost: no radar screen"
-keys q
-expect_exit 0 5
+# Ctrl-C behind a paste of 200 000 characters, at the prompt and on the radar screen
+# at pace 1: the program takes what was typed as it comes (what finds the keyboard
+# buffer full is dropped), so the Ctrl-C reaches it within a second and it ends with
+# 255. TOOK: from the Ctrl-C to the end.
+head -c 200000 /dev/zero | tr '\0' a >"$WORK/paste"
+pasted_break() {
+  local start i
+  start_run SDL_AUDIODRIVER=dummy
+  wait_for "Enter authorization code now"
+  if [ "$1" = radar ]; then
+    keys 1 Enter
+    for _ in $(seq 150); do [ "$(cursor_shown)" = 0 ] && break; sleep 0.1; done
+    [ "$(cursor_shown)" = 0 ] || fail "no radar screen"
+  fi
+  tmux -L "$SOCKET" load-buffer "$WORK/paste"
+  tmux -L "$SOCKET" paste-buffer
+  keys C-c
+  start=$(now_ms)
+  for ((i = 0; i < 1000; i++)); do [ -s "$WORK/after" ] && break; sleep 0.01; done
+  TOOK=$(($(now_ms) - start))
+  expect_exit 255 5
+}
+for where in prompt radar; do
+  within 1000 "Ctrl-C behind a paste of 200 000 characters ($where)" pasted_break "$where"
+done
 
 echo "floods end-to-end: ok"

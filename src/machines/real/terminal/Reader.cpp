@@ -13,35 +13,35 @@ namespace {
 
 // How long a lone Esc waits for the rest of a sequence before it counts as the key.
 constexpr std::int64_t EscapeWaitUs = 30000;
-// The most one read takes.
-constexpr std::size_t ReadBytes = 512;
-// The most codes one byte decodes to (an Esc and a Ctrl+Space after it: 27, 0, 3), and
-// the most a flush gives (Alt and a letter: 0 and its scan code).
-constexpr std::size_t CodesPerByte = 3;
-constexpr std::size_t CodesPerFlush = 2;
+// The most one read takes, and the most reads one look makes: what was typed is taken
+// as it comes (a paste of any length is through in a few frames, and a Ctrl-C or
+// Ctrl+\ behind it reaches the terminal's driver), yet endless input gives way to the
+// signals between two looks.
+constexpr std::size_t ReadBytes = 4096;
+constexpr int ReadsPerLook = 16;
+// While the keyboard buffer is full a sleep does not wake for input (what comes is
+// dropped, and endless input would keep it awake), but it is looked at this often.
+constexpr std::int64_t FullBufferLookUs = 20000;
 // How long after a wait for replies ran out the last reply is still expected.
 constexpr std::int64_t LateReplyUs = 2000000;
-
-// The bytes one read may take with the keyboard buffer as it is: none of their keys is
-// dropped.
-std::size_t KeyRoom() {
-  const std::size_t room = keys::Room();
-  return room > CodesPerFlush ? std::min(ReadBytes, (room - CodesPerFlush) / CodesPerByte) : 0;
-}
 
 class Reader {
  public:
   void ReadKeys(bool inputQuiet) {
-    if (KeyRoom() == 0) return;
-    if (!inputQuiet) Feed(KeyRoom());
-    Hand(nullptr);
+    if (!inputQuiet) {
+      for (int i = 0; i < ReadsPerLook; ++i) {
+        const std::size_t got = Feed(ReadBytes);
+        Hand(nullptr);
+        if (got < ReadBytes) break;
+      }
+    }
     // While the terminal's answer is still due, a lone Esc (or a string's opener) may
     // be its head: it is not taken for a key yet, and holds nothing up meanwhile.
     if (decoder_.Pending() && ReplyDue()) return;
-    if (decoder_.Pending() && KeyRoom() > 0) {
+    if (decoder_.Pending()) {
       // The rest of a sequence is on its way, or this was a lone Esc.
       WaitForInput(EscapeWaitUs);
-      if (Feed(KeyRoom()) == 0) decoder_.Flush(events_);
+      if (Feed(ReadBytes) == 0) decoder_.Flush(events_);
       Hand(nullptr);
     }
   }
@@ -77,7 +77,8 @@ class Reader {
     return got;
   }
 
-  // Keys to the keyboard buffer, replies to `replies` (or nowhere).
+  // Keys to the keyboard buffer (those that find it full are dropped, as the PC's
+  // keyboard dropped them), replies to `replies` (or nowhere).
   void Hand(std::vector<std::string>* replies) {
     for (KeyEvent& event : events_) {
       switch (event.kind) {
@@ -122,7 +123,11 @@ void End() {
 
 void ReadKeys(bool inputQuiet) { TheReader().ReadKeys(inputQuiet); }
 
-Wake WaitForKeys(std::int64_t timeoutUs, int otherFd) { return WaitForInput(timeoutUs, KeyRoom() > 0, otherFd); }
+Wake WaitForKeys(std::int64_t timeoutUs, int otherFd) {
+  if (keys::Room() > 0) return WaitForInput(timeoutUs, true, otherFd);
+  const std::int64_t capped = timeoutUs < 0 ? FullBufferLookUs : std::min(timeoutUs, FullBufferLookUs);
+  return WaitForInput(capped, false, otherFd);
+}
 
 std::vector<std::string> AwaitReplies(bool (*isLast)(std::string_view), std::int64_t waitUs) {
   return TheReader().AwaitReplies(isLast, waitUs);

@@ -18,18 +18,18 @@ namespace platform::terminal {
 // A fresh run in the same process (a test) calls it, then Start() again.
 void End();
 
-// Called by the real machine whenever the program gives the platform time: reads what
-// the terminal has sent, without waiting, except that a lone Esc waits 30 ms for the
-// rest of its sequence before it counts as the Esc key. One read at a time (so that
-// endless input gives way to the signals between two), and only as much as the
-// keyboard buffer has room for: what else was typed or pasted waits in the terminal
-// until the program takes the keys before it. `inputQuiet`: a wait has just seen
-// that the terminal has sent nothing, and the input is not looked at again.
+// Reads what the terminal has sent, without waiting, except that a lone Esc waits
+// 30 ms for the rest of its sequence before it counts as the Esc key. Takes what is
+// there as it comes, up to 64 KiB a call (so that endless input gives way to the
+// signals between two calls): keys that find the keyboard buffer full are dropped, as
+// on the PC, so nothing typed waits in the terminal behind a long paste. `inputQuiet`:
+// a wait has just seen that the terminal has sent nothing, and the input is not looked
+// at again.
 void ReadKeys(bool inputQuiet = false);
 
-// Sleeps until keys can be read (while the keyboard buffer has room for them), a
-// signal comes, `otherFd` (not -1) can be read, or the time passes (microseconds;
-// negative: no limit).
+// Sleeps until keys can be read, a signal comes, `otherFd` (not -1) can be read, or
+// the time passes (microseconds; negative: no limit). While the keyboard buffer is
+// full the input does not wake it, but it lasts at most 20 ms.
 Wake WaitForKeys(std::int64_t timeoutUs, int otherFd = -1);
 
 // Called right after a query is written: reads until a reply that `isLast` accepts has
