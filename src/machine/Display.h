@@ -37,6 +37,10 @@ class EventSource {
   // sleep to wait on beside the terminal; -1 when there is none. Pump and Show leave
   // no event behind that has already been read from it.
   virtual int Fd() const { return -1; }
+
+  // The display's server has gone, or has not answered for some seconds: the display
+  // is lost for good, and the run ends (one exit status, whichever server it was).
+  virtual bool Lost() const { return false; }
 };
 
 class Display {

@@ -33,13 +33,16 @@ constexpr std::int64_t MaxDebtUs = 100000;
 // display at most this often: at code 0 the sweep polls the keyboard a million times a
 // second, and a look costs a few system calls.
 constexpr std::int64_t LookIntervalUs = 1000;
+// A display lost during the run (its server gone, or not answering for seconds) ends it
+// with this, as graphics that cannot start do.
+constexpr int LostDisplayExit = 1;
 // At the end, how long a terminal that is still taking the last frame is waited for.
 constexpr std::int64_t FinishFrameUs = 100000;
 
 class RealMachine final : public Machine, private PauseLoop::Host {
  public:
-  RealMachine(const settings::Settings& settings, const SpeakerDriver& speaker)
-      : settings_(settings), speaker_(speaker) {
+  RealMachine(const settings::Settings& settings, const SpeakerDriver& speaker, int ownStderr)
+      : settings_(settings), ownStderr_(ownStderr), speaker_(speaker) {
     if (settings.at) startAtUs_ = LocalStartUs(*settings.at);
     startedUs_ = MonotonicUs();
   }
@@ -118,7 +121,10 @@ class RealMachine final : public Machine, private PauseLoop::Host {
 
   void* Allocate(std::uint16_t bytes) override { return std::calloc(bytes, 1); }
 
-  [[noreturn]] void End(int exitCode) override {
+  [[noreturn]] void End(int exitCode) override { End(exitCode, {}); }
+
+  // `lastWord`: a line for standard error once the terminal is put right.
+  [[noreturn]] void End(int exitCode, std::string_view lastWord) {
     // The cleanup list: the terminal first (a frame on its way given a moment to
     // arrive whole), then sound, then the window.
     terminal::FinishFrame(FinishFrameUs);
@@ -126,6 +132,12 @@ class RealMachine final : public Machine, private PauseLoop::Host {
     speaker_.Close();
     presenter::Attach(nullptr);
     sdl::Stop();
+    if (!lastWord.empty()) {
+      std::string line = Console().Cursor().column != 1 && terminal::OutputIsTerminal() ? "\r\n" : "";
+      line.append(lastWord).append("\n");
+      const int fd = ownStderr_ >= 0 ? ownStderr_ : STDERR_FILENO;
+      [[maybe_unused]] const ssize_t written = ::write(fd, line.data(), line.size());
+    }
     if (settings_.holdOnError && exitCode != 0 && exitCode != 255) HoldForEnter();
     std::_Exit(exitCode);
   }
@@ -218,7 +230,7 @@ class RealMachine final : public Machine, private PauseLoop::Host {
     terminal::ReadKeys(wake != nullptr && wake->inputQuiet);
     lastLookUs_ = MonotonicUs();
     speaker_.Idle(lastLookUs_);
-    if (EventSource* events = DisplayEvents())
+    if (EventSource* events = DisplayEvents()) {
       for (const input::KeyAction& action : events->Pump(wake != nullptr && wake->otherQuiet)) {
         if (action.kind == input::KeyAction::Kind::SavePicture) {
           SavePicture();
@@ -226,6 +238,8 @@ class RealMachine final : public Machine, private PauseLoop::Host {
           keys::Put(action);
         }
       }
+      if (events->Lost()) End(LostDisplayExit, "radarscope: the display was lost (it went away or stopped answering)");
+    }
     // A screensaver ends at any key.
     if (settings_.screensaver && (!keys::Empty() || keys::BreakPending())) End(0);
     presenter::PresentIfDue(static_cast<std::uint64_t>(lastLookUs_ / 1000));
@@ -285,6 +299,7 @@ class RealMachine final : public Machine, private PauseLoop::Host {
   }
 
   const settings::Settings settings_;
+  const int ownStderr_;  // standard error as it was, or -1: where it is
   std::optional<std::int64_t> startAtUs_;  // the chosen start, if any
   std::int64_t startedUs_ = 0;             // when the machine started, monotonic
   PauseLoop pause_{*this, PauseClock{MaxDebtUs}};
@@ -324,7 +339,7 @@ std::unique_ptr<Machine> StartRealMachine(const settings::Settings& settings) {
     if (::write(fd, message.data(), message.size()) < 0) std::_Exit(2);
     std::_Exit(2);
   }
-  return std::make_unique<RealMachine>(settings, *speaker);
+  return std::make_unique<RealMachine>(settings, *speaker, ownStderr);
 }
 
 }  // namespace platform

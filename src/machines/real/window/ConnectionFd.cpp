@@ -47,4 +47,22 @@ bool EventsHeld(SDL_Window* window) {
   return true;
 }
 
+bool ConnectionBroken(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_WAYLAND)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) return false;
+  // The library SDL loaded for its Wayland driver, as for X11 above.
+  using GetError = int (*)(struct wl_display*);
+  static const GetError getError = [] {
+    void* library = dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    return library != nullptr ? reinterpret_cast<GetError>(dlsym(library, "wl_display_get_error")) : nullptr;
+  }();
+  return getError != nullptr && info.info.wl.display != nullptr && getError(info.info.wl.display) != 0;
+#else
+  (void)window;
+  return false;
+#endif
+}
+
 }  // namespace platform::window

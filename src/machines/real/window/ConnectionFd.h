@@ -15,4 +15,9 @@ int ConnectionFd(SDL_Window* window);
 // driver does not tell.
 bool EventsHeld(SDL_Window* window);
 
+// Whether the connection has failed for good (a Wayland compositor that went away,
+// which SDL reports as a request to quit). An X server that goes away ends the X
+// library's connection through exit() instead.
+bool ConnectionBroken(SDL_Window* window);
+
 }  // namespace platform::window

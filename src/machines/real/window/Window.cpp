@@ -2,14 +2,22 @@
 
 #include <SDL.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -44,6 +52,15 @@ constexpr Uint64 FullPumpIntervalMs = 1000;
 constexpr Uint64 FrameWaitMs = 300;
 // How long an announcement stays in the title.
 constexpr Uint64 AnnouncementMs = 4000;
+// How long the window's start is waited for before the run goes on without it (the
+// window then shows up when the server answers).
+constexpr auto StartWait = std::chrono::milliseconds(200);
+// A server that has not come back from a call for this long is lost.
+constexpr std::int64_t LostAfterMs = 5000;
+// While the window's thread is in a call, the program looks at it this often.
+constexpr int BusyLookMs = 250;
+// At the end, how long the window's thread is given to close the window.
+constexpr auto CloseWait = std::chrono::milliseconds(50);
 
 // Whether fd has something to read, without waiting.
 bool Readable(int fd) {
@@ -229,9 +246,10 @@ class WindowDisplay final : public Display, private EventSource {
   bool FramesOnTheClock() const override { return true; }
   EventSource* Events() override { return this; }
   void Announce(std::string_view text) override;
-
- private:
   std::vector<KeyAction> Pump(bool fdQuiet) override;
+  bool Lost() const override { return lost_; }
+  int Fd() const override { return eventFd_; }
+  // How long the thread that drives it may sleep before Pump must run again, in ms.
   int MaxSleepMs() const override {
     if (!got_.empty()) return 0;
     int most = eventFd_ >= 0 ? QuietPumpIntervalMs : PumpIntervalMs;
@@ -241,8 +259,8 @@ class WindowDisplay final : public Display, private EventSource {
     }
     return most;
   }
-  int Fd() const override { return eventFd_; }
 
+ private:
   // Draws the part of the last frame that covers `rows` (frame pixels) into the
   // window's surface and hands it to the system; with `whole`, the bars around it
   // too, and the caller hands over the whole window.
@@ -273,6 +291,7 @@ class WindowDisplay final : public Display, private EventSource {
   bool dropText_ = false;
   std::vector<KeyAction> got_;  // the keys for the next Pump to hand back
   Uint64 titleUntilMs_ = 0;     // when an announcement leaves the title; 0: none there
+  bool lost_ = false;           // the compositor went away
 };
 
 bool WindowDisplay::Create() {
@@ -474,7 +493,11 @@ bool WindowDisplay::HandleEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {
-      case SDL_QUIT: got_.push_back({KeyAction::Kind::Break}); break;
+      case SDL_QUIT:
+        // Also what a Wayland compositor that went away leaves.
+        if (ConnectionBroken(window_.get())) lost_ = true;
+        else got_.push_back({KeyAction::Kind::Break});
+        break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
           case SDL_WINDOWEVENT_CLOSE: got_.push_back({KeyAction::Kind::Break}); break;
@@ -549,6 +572,230 @@ void WindowDisplay::ReadRefreshRate() {
   }
 }
 
+
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Wakes a poll that waits on it; read back to zero by Drain.
+struct Signal {
+  int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  Signal() = default;
+  Signal(const Signal&) = delete;
+  Signal& operator=(const Signal&) = delete;
+  ~Signal() {
+    if (fd >= 0) close(fd);
+  }
+  void Raise() const {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
+  }
+  void Drain() const {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t got = ::read(fd, &count, sizeof count);
+  }
+};
+
+// What the program's thread and the window's own share. Every call into SDL's video
+// and the window system is made on the window's thread, so that a server that stops
+// answering holds only that thread: the program's goes on, handing over frames that
+// wait here (merged, the latest pixels of every changed span) and taking the keys.
+struct Shared {
+  std::mutex mutex;
+  std::condition_variable changed;
+  // Under the mutex:
+  std::vector<std::uint8_t> frame = std::vector<std::uint8_t>(raster::Width * raster::Height);
+  raster::RowSpans spans;      // of `frame`, not yet drawn
+  std::vector<KeyAction> keys;  // got, not yet taken
+  std::string announcement;
+  bool announced = false;
+  bool closing = false;  // the program is done with the window
+  bool closed = false;   // the window's thread has closed it
+  enum class Start { Pending, Video, Failed } start = Start::Pending;
+  bool windowMade = false;
+
+  // Set by the window's thread, read by the program's:
+  std::atomic<std::int64_t> busySinceMs{0};  // when it went into a call that has not come back; 0: none
+  std::atomic<bool> lost{false};
+  std::atomic<int> framesPerSecond{DefaultFramesPerSecond};
+
+  Signal toWindow;   // frames, an announcement, the close
+  Signal toProgram;  // keys, the lost display
+};
+
+// The window's thread, if one runs: an X library giving up (the server went away)
+// calls exit() there.
+std::atomic<std::thread::id> windowThread{};
+std::shared_ptr<Shared> running;  // the window's, kept for that exit
+
+// Registered once, after the terminal's handler: runs first. On the window's thread
+// the window is lost; the thread stops there, and the program's thread ends the run
+// as for any lost display.
+void OnLibraryExit() {
+  if (windowThread.load() != std::this_thread::get_id() || !running) return;
+  running->lost = true;
+  running->toProgram.Raise();
+  for (;;) pause();
+}
+
+// The window's thread: starts SDL video and makes the window, then draws what is
+// handed over and pumps the events until the program closes it.
+void RunWindow(const std::shared_ptr<Shared>& shared) {
+  windowThread = std::this_thread::get_id();
+  // A start that fails after the program has gone on without waiting for it is a
+  // lost window.
+  auto report = [&shared](Shared::Start start) {
+    std::lock_guard lock(shared->mutex);
+    shared->start = start;
+    shared->changed.notify_all();
+    if (start == Shared::Start::Failed) {
+      shared->lost = true;
+      shared->toProgram.Raise();
+    }
+  };
+  shared->busySinceMs = SteadyMs();
+  bool started = false;
+  {
+    sdl::QuietStderr quiet;
+    started = sdl::Start(SDL_INIT_VIDEO);
+  }
+  if (!started) {
+    report(Shared::Start::Failed);
+    return;
+  }
+  std::unique_ptr<WindowDisplay> window;
+  {
+    sdl::QuietStderr quiet;
+    window = std::make_unique<WindowDisplay>();  // from here on it holds SDL video
+    if (InvisibleDriver(SDL_GetCurrentVideoDriver())) {
+      report(Shared::Start::Failed);
+      return;
+    }
+    report(Shared::Start::Video);
+    if (!window->Create()) {
+      shared->lost = true;
+      shared->toProgram.Raise();
+      return;
+    }
+  }
+  shared->framesPerSecond = window->FramesPerSecond();
+  std::vector<std::uint8_t> frame(shared->frame.size());
+  raster::RowSpans spans;
+  for (;;) {
+    std::string announcement;
+    bool announced = false;
+    {
+      std::lock_guard lock(shared->mutex);
+      if (shared->closing) break;
+      if (!shared->windowMade) {
+        shared->windowMade = true;
+        shared->spans.Add(raster::Rect::Screen());
+      }
+      spans = shared->spans;
+      shared->spans.Clear();
+      const raster::Rect& box = spans.Box();
+      for (int y = box.y0; !spans.Empty() && y <= box.y1; ++y) {
+        if (spans.Left(y) > spans.Right(y)) continue;
+        const std::size_t at = static_cast<std::size_t>(y) * raster::Width + static_cast<std::size_t>(spans.Left(y));
+        std::memcpy(frame.data() + at, shared->frame.data() + at, static_cast<std::size_t>(spans.Right(y) - spans.Left(y) + 1));
+      }
+      announced = std::exchange(shared->announced, false);
+      announcement = std::move(shared->announcement);
+    }
+    shared->busySinceMs = SteadyMs();
+    if (announced) window->Announce(announcement);
+    if (!spans.Empty()) window->Show(frame.data(), spans, raster::TextLog{});
+    std::vector<KeyAction> got = window->Pump(false);
+    shared->framesPerSecond = window->FramesPerSecond();
+    shared->busySinceMs = 0;
+    if (window->Lost()) {
+      shared->lost = true;
+      shared->toProgram.Raise();
+      break;
+    }
+    if (!got.empty()) {
+      {
+        std::lock_guard lock(shared->mutex);
+        shared->keys.insert(shared->keys.end(), got.begin(), got.end());
+      }
+      shared->toProgram.Raise();
+    }
+    // Sleeps until a frame or the close is handed over, the window system has events,
+    // or the window must be pumped again.
+    pollfd watched[2] = {{shared->toWindow.fd, POLLIN, 0}, {window->Fd(), POLLIN, 0}};
+    ::poll(watched, window->Fd() >= 0 ? 2 : 1, window->MaxSleepMs());
+    shared->toWindow.Drain();
+  }
+  shared->busySinceMs = SteadyMs();
+  window.reset();
+  shared->busySinceMs = 0;
+  std::lock_guard lock(shared->mutex);
+  shared->closed = true;
+  shared->changed.notify_all();
+}
+
+// The window as the program's thread sees it: frames and announcements handed over,
+// keys taken, without ever waiting for the window system.
+class WindowHandle final : public Display, private EventSource {
+ public:
+  explicit WindowHandle(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+
+  ~WindowHandle() override {
+    std::unique_lock lock(shared_->mutex);
+    shared_->closing = true;
+    shared_->toWindow.Raise();
+    // A thread that does not come back in time is left where it is, with SDL as it is:
+    // the process is ending, and the server cleans up after it.
+    if (!shared_->changed.wait_for(lock, CloseWait, [this] { return shared_->closed; })) sdl::Abandon();
+  }
+
+  void Show(const std::uint8_t* frame, const raster::RowSpans& changed, const raster::TextLog&) override {
+    {
+      std::lock_guard lock(shared_->mutex);
+      const raster::Rect& box = changed.Box();
+      for (int y = box.y0; !changed.Empty() && y <= box.y1; ++y) {
+        if (changed.Left(y) > changed.Right(y)) continue;
+        const std::size_t at = static_cast<std::size_t>(y) * raster::Width + static_cast<std::size_t>(changed.Left(y));
+        std::memcpy(shared_->frame.data() + at, frame + at, static_cast<std::size_t>(changed.Right(y) - changed.Left(y) + 1));
+      }
+      shared_->spans.Add(changed);
+    }
+    shared_->toWindow.Raise();
+  }
+
+  int FramesPerSecond() const override { return shared_->framesPerSecond; }
+  bool FramesOnTheClock() const override { return true; }
+  EventSource* Events() override { return this; }
+
+  void Announce(std::string_view text) override {
+    {
+      std::lock_guard lock(shared_->mutex);
+      shared_->announcement = text;
+      shared_->announced = true;
+    }
+    shared_->toWindow.Raise();
+  }
+
+ private:
+  std::vector<KeyAction> Pump(bool /*fdQuiet*/) override {
+    shared_->toProgram.Drain();
+    std::lock_guard lock(shared_->mutex);
+    return std::exchange(shared_->keys, {});
+  }
+
+  int MaxSleepMs() const override { return shared_->busySinceMs != 0 ? BusyLookMs : -1; }
+  int Fd() const override { return shared_->toProgram.fd; }
+
+  bool Lost() const override {
+    if (shared_->lost) return true;
+    const std::int64_t since = shared_->busySinceMs;
+    return since != 0 && SteadyMs() - since >= LostAfterMs;
+  }
+
+  std::shared_ptr<Shared> shared_;
+};
+
 }  // namespace
 
 void SetIcon(const IconPicture& icon) { Icon() = icon; }
@@ -559,18 +806,32 @@ void Configure(int scale, bool fullscreen, unsigned long windowId) {
 
 std::unique_ptr<Display> Open(bool /*named*/) {
   if (!DisplayNamed()) return nullptr;
-  // Xlib, Wayland and GL print their complaints straight to stderr.
-  sdl::QuietStderr quiet;
-  if (!AvoidUnusableWayland()) return nullptr;
+  {
+    sdl::QuietStderr quiet;
+    if (!AvoidUnusableWayland()) return nullptr;
+  }
   // A Wayland compositor takes a window's icon from the menu entry its app id names
   // (the protocol has no way to hand it the pixels), so the app id is the entry's name.
   // On X11 the window's class stays "radarscope", the entry's StartupWMClass.
   setenv("SDL_VIDEO_WAYLAND_WMCLASS", "invalid.radarscope.radarscope", 0);
-  if (!sdl::Start(SDL_INIT_VIDEO)) return nullptr;
-  auto display = std::make_unique<WindowDisplay>();  // from here on it holds SDL video
-  if (InvisibleDriver(SDL_GetCurrentVideoDriver())) return nullptr;
-  if (!display->Create()) return nullptr;
-  return display;
+  auto shared = std::make_shared<Shared>();
+  if (shared->toWindow.fd < 0 || shared->toProgram.fd < 0) return nullptr;
+  static const bool registered = std::atexit(OnLibraryExit) == 0;
+  static_cast<void>(registered);
+  running = shared;
+  try {
+    std::thread([shared] { RunWindow(shared); }).detach();
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+  // Where SDL video cannot start here (no server at the address, a driver no one
+  // sees), the next display is tried. A server that has not answered by the time
+  // waited is taken as there: the window shows up when it answers, and is lost when it
+  // does not within some seconds.
+  std::unique_lock lock(shared->mutex);
+  shared->changed.wait_for(lock, StartWait, [&shared] { return shared->start != Shared::Start::Pending; });
+  if (shared->start == Shared::Start::Failed) return nullptr;
+  return std::make_unique<WindowHandle>(shared);
 }
 
 }  // namespace platform::window
