@@ -20,66 +20,76 @@
 namespace platform::terminal {
 namespace {
 
-bool started = false;
-bool inputIsTerminal = false;
-bool outputIsTerminal = false;
-bool inputEnded = false;
-bool modesSaved = false;
-termios savedModes{};
-// What was typed before raw mode was set, still to be read: the terminal turned its
-// Enter into a line feed then (ICRNL), which is undone as it is read.
-std::size_t typedAhead = 0;
-bool typedAheadCr = false;
+// The terminal's state for one run, from Start() to Stop(); Stop() puts back a fresh
+// one.
+struct RunState {
+  bool started = false;
+  bool inputIsTerminal = false;
+  bool outputIsTerminal = false;
+  bool inputEnded = false;
+  bool modesSaved = false;
+  termios savedModes{};
+  // What was typed before raw mode was set, still to be read: the terminal turned its
+  // Enter into a line feed then (ICRNL), which is undone as it is read.
+  std::size_t typedAhead = 0;
+  bool typedAheadCr = false;
 
-// Where the output goes: standard output itself, or (for a terminal or a pipe) a
-// description of its own opened non-blocking, so that a reader that stops reading
-// never holds the program in write(), and the shell's description stays as it was.
-int outputFd = STDOUT_FILENO;
-bool outputNonBlocking = false;
-// A write gave up in the middle of the text: the terminal may be inside a sequence.
-volatile std::sig_atomic_t outputCut = 0;
-// A frame the terminal has not taken all of yet: the rest, sent as it reads, before
-// anything else. The flag says whether there is one (a signal handler may clear it).
-std::string pendingFrame;
-std::size_t pendingSent = 0;
-volatile std::sig_atomic_t framePending = 0;
-// Writes no longer wait for a terminal that does not read: Ctrl-C was pressed (the
-// run ends at its next key read or console write), or the modes were restored (the
-// program is ending, or stopped).
-volatile std::sig_atomic_t interrupted = 0;
-volatile std::sig_atomic_t restored = 0;
+  // Where the output goes: standard output itself, or (for a terminal or a pipe) a
+  // description of its own opened non-blocking, so that a reader that stops reading
+  // never holds the program in write(), and the shell's description stays as it was.
+  int outputFd = STDOUT_FILENO;
+  bool outputNonBlocking = false;
+  // A frame the terminal has not taken all of yet: the rest, sent as it reads, before
+  // anything else (while Flags::framePending says there is one).
+  std::string pendingFrame;
+  std::size_t pendingSent = 0;
 
-volatile std::sig_atomic_t endingSignal = 0;
-volatile std::sig_atomic_t suspendRequested = 0;
-volatile std::sig_atomic_t resized = 0;
+  // The signals this program takes as they come: blocked, and let in only while it
+  // sleeps (ppoll with `sleepMask`) or looks for them (TakeSignals).
+  sigset_t handledSignals{};
+  sigset_t sleepMask{};
 
-// The signals this program takes as they come: blocked, and let in only while it
-// sleeps (ppoll with `sleepMask`) or looks for them (TakeSignals).
-sigset_t handledSignals;
-sigset_t sleepMask;
+  // What Start() found, for Stop() to put back: the mask, and the disposition of every
+  // signal it set.
+  sigset_t inheritedMask{};
+  struct sigaction previousActions[NSIG]{};
+  bool actionChanged[NSIG]{};
+};
+RunState run;
 
-// What Start() found, for Stop() to put back: the mask, and the disposition of every
-// signal it set.
-sigset_t inheritedMask;
-struct sigaction previousActions[NSIG];
-bool actionChanged[NSIG];
+// What the signal handlers set (and Restore, which a handler may call), cleared with
+// the rest of the run.
+struct Flags {
+  // A write gave up in the middle of the text: the terminal may be inside a sequence.
+  volatile std::sig_atomic_t outputCut = 0;
+  volatile std::sig_atomic_t framePending = 0;
+  // Writes no longer wait for a terminal that does not read: Ctrl-C was pressed (the
+  // run ends at its next key read or console write), or the modes were restored (the
+  // program is ending, or stopped).
+  volatile std::sig_atomic_t interrupted = 0;
+  volatile std::sig_atomic_t restored = 0;
+  volatile std::sig_atomic_t endingSignal = 0;
+  volatile std::sig_atomic_t suspendRequested = 0;
+  volatile std::sig_atomic_t resized = 0;
+};
+Flags flags;
 
 void SaveAction(int signal) {
-  if (actionChanged[signal]) return;
-  sigaction(signal, nullptr, &previousActions[signal]);
-  actionChanged[signal] = true;
+  if (run.actionChanged[signal]) return;
+  sigaction(signal, nullptr, &run.previousActions[signal]);
+  run.actionChanged[signal] = true;
 }
 
 // What a signal that ends the program leaves behind: exit 128 + its number.
 void OnEnding(int signal) {
-  if (endingSignal == 0) endingSignal = signal;
+  if (flags.endingSignal == 0) flags.endingSignal = signal;
 }
 void OnInterrupt(int) {
-  interrupted = 1;
+  flags.interrupted = 1;
   keys::RecordBreak();
 }
-void OnSuspend(int) { suspendRequested = 1; }
-void OnResize(int) { resized = 1; }
+void OnSuspend(int) { flags.suspendRequested = 1; }
+void OnResize(int) { flags.resized = 1; }
 
 // A signal a fault raises (a bad address, an illegal instruction, abort()). Sent by
 // another process it is a request to end like any other; raised by the program's own
@@ -95,7 +105,7 @@ void OnFault(int signal, siginfo_t* info, void*) {
 }
 
 void OnLibraryExit() {
-  if (!started) return;  // registered once, by a Start() since undone: exit() goes on
+  if (!run.started) return;  // registered once, by a Start() since undone: exit() goes on
   Restore();
   std::_Exit(1);
 }
@@ -112,7 +122,7 @@ void Handle(int signal, void (*handler)(int)) {
 // Takes `signal` as one that arrives from outside: handled, blocked outside sleeps.
 void Take(int signal, void (*handler)(int)) {
   Handle(signal, handler);
-  sigaddset(&handledSignals, signal);
+  sigaddset(&run.handledSignals, signal);
 }
 
 bool InheritedIgnored(int signal) {
@@ -136,7 +146,7 @@ constexpr int EndingSignals[] = {SIGHUP,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, 
 constexpr int FaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
 
 void HandleSignals() {
-  sigemptyset(&handledSignals);
+  sigemptyset(&run.handledSignals);
   SaveAction(SIGPIPE);
   ::signal(SIGPIPE, SIG_IGN);
   Take(SIGINT, OnInterrupt);
@@ -151,12 +161,12 @@ void HandleSignals() {
   }
   // Never blocked: a fault while blocked would kill the program outright.
   for (int signal : FaultSignals) HandleFault(signal);
-  sigprocmask(SIG_BLOCK, &handledSignals, &inheritedMask);
+  sigprocmask(SIG_BLOCK, &run.handledSignals, &run.inheritedMask);
   // Sleeps let in the signals handled here, even those the program was started with
   // blocked, and keep the rest as they were.
-  sleepMask = inheritedMask;
+  run.sleepMask = run.inheritedMask;
   for (int signal = 1; signal < NSIG; ++signal) {
-    if (sigismember(&handledSignals, signal) == 1) sigdelset(&sleepMask, signal);
+    if (sigismember(&run.handledSignals, signal) == 1) sigdelset(&run.sleepMask, signal);
   }
 }
 
@@ -181,9 +191,9 @@ void OpenOutput() {
   struct stat status {};
   if (fstat(STDOUT_FILENO, &status) != 0) return;
   if (!S_ISCHR(status.st_mode) && !S_ISFIFO(status.st_mode)) return;
-  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
-  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return;
-  const int fd = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (flags & O_APPEND));
+  const int openFlags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (openFlags < 0 || (openFlags & O_ACCMODE) == O_RDONLY) return;
+  const int fd = open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (openFlags & O_APPEND));
   if (fd < 0) return;
   struct stat opened {};
   if (fstat(fd, &opened) != 0 || opened.st_dev != status.st_dev || opened.st_ino != status.st_ino ||
@@ -191,18 +201,18 @@ void OpenOutput() {
     close(fd);
     return;
   }
-  outputFd = fd;
-  outputNonBlocking = true;
+  run.outputFd = fd;
+  run.outputNonBlocking = true;
 }
 
 // Async-signal-safe: one attempt, never waiting.
 void WriteOnce(const char* text, std::size_t size) {
-  [[maybe_unused]] ssize_t written = ::write(outputFd, text, size);
+  [[maybe_unused]] ssize_t written = ::write(run.outputFd, text, size);
 }
 
 void SetRawMode() {
-  if (!modesSaved) return;
-  termios raw = savedModes;
+  if (!run.modesSaved) return;
+  termios raw = run.savedModes;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
   raw.c_lflag |= ISIG;
   raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON));
@@ -213,54 +223,54 @@ void SetRawMode() {
 
 // Waits until the output takes more, or a signal comes.
 void WaitForOutput() {
-  pollfd out{outputFd, POLLOUT, 0};
-  ::ppoll(&out, 1, nullptr, &sleepMask);
+  pollfd out{run.outputFd, POLLOUT, 0};
+  ::ppoll(&out, 1, nullptr, &run.sleepMask);
 }
 
 // Sends what the terminal takes of the pending frame now, without waiting.
 void SendPendingNow() {
-  while (framePending != 0) {
-    const ssize_t written = ::write(outputFd, pendingFrame.data() + pendingSent, pendingFrame.size() - pendingSent);
+  while (flags.framePending != 0) {
+    const ssize_t written = ::write(run.outputFd, run.pendingFrame.data() + run.pendingSent, run.pendingFrame.size() - run.pendingSent);
     if (written < 0) {
       if (errno == EINTR) continue;
       // Output that fails is said so by the next console write; the frame is given up.
-      if (errno != EAGAIN) framePending = 0;
+      if (errno != EAGAIN) flags.framePending = 0;
       return;
     }
-    pendingSent += static_cast<std::size_t>(written);
-    if (pendingSent == pendingFrame.size()) framePending = 0;
+    run.pendingSent += static_cast<std::size_t>(written);
+    if (run.pendingSent == run.pendingFrame.size()) flags.framePending = 0;
   }
 }
 
-bool MayWait() { return interrupted == 0 && restored == 0; }
+bool MayWait() { return flags.interrupted == 0 && flags.restored == 0; }
 
 // Writes `text`, waiting while the terminal does not read (unless MayWait says
 // otherwise). False when the output failed or an ending signal came.
 bool WriteAll(std::string_view text) {
   while (!text.empty()) {
     ssize_t written;
-    if (outputNonBlocking) {
-      written = ::write(outputFd, text.data(), text.size());
+    if (run.outputNonBlocking) {
+      written = ::write(run.outputFd, text.data(), text.size());
     } else {
       // Output that could not be opened apart: the signals come in during the write,
       // which they cut short.
-      sigprocmask(SIG_SETMASK, &sleepMask, nullptr);
-      written = endingSignal != 0 ? -1 : ::write(outputFd, text.data(), text.size());
-      if (endingSignal != 0 && written < 0) errno = EINTR;
-      sigprocmask(SIG_BLOCK, &handledSignals, nullptr);
+      sigprocmask(SIG_SETMASK, &run.sleepMask, nullptr);
+      written = flags.endingSignal != 0 ? -1 : ::write(run.outputFd, text.data(), text.size());
+      if (flags.endingSignal != 0 && written < 0) errno = EINTR;
+      sigprocmask(SIG_BLOCK, &run.handledSignals, nullptr);
     }
     if (written < 0) {
       if (errno != EINTR && errno != EAGAIN) return false;
       // An ending signal: what is left is given up (what it owes the terminal still
       // goes out, without waiting, as the program ends).
-      if (endingSignal != 0) {
-        outputCut = 1;
+      if (flags.endingSignal != 0) {
+        flags.outputCut = 1;
         return false;
       }
       if (errno == EAGAIN) {
         if (!MayWait()) {
           // The run is ending: what the terminal does not take now is dropped.
-          outputCut = 1;
+          flags.outputCut = 1;
           return true;
         }
         WaitForOutput();
@@ -268,8 +278,8 @@ bool WriteAll(std::string_view text) {
       continue;
     }
     text.remove_prefix(static_cast<std::size_t>(written));
-    if (!text.empty() && endingSignal != 0) {
-      outputCut = 1;
+    if (!text.empty() && flags.endingSignal != 0) {
+      flags.outputCut = 1;
       return false;
     }
   }
@@ -279,18 +289,18 @@ bool WriteAll(std::string_view text) {
 }  // namespace
 
 void Start() {
-  started = true;
+  run.started = true;
   HoldStandardSlots();
-  inputIsTerminal = isatty(STDIN_FILENO) == 1;
-  outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+  run.inputIsTerminal = isatty(STDIN_FILENO) == 1;
+  run.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
   OpenOutput();
-  if (inputIsTerminal && tcgetattr(STDIN_FILENO, &savedModes) == 0) {
-    modesSaved = true;
+  if (run.inputIsTerminal && tcgetattr(STDIN_FILENO, &run.savedModes) == 0) {
+    run.modesSaved = true;
     SetRawMode();
     int pending = 0;
     if (ioctl(STDIN_FILENO, FIONREAD, &pending) == 0 && pending > 0)
-      typedAhead = static_cast<std::size_t>(pending);
-    typedAheadCr = (savedModes.c_iflag & ICRNL) != 0 && (savedModes.c_iflag & IGNCR) == 0;
+      run.typedAhead = static_cast<std::size_t>(pending);
+    run.typedAheadCr = (run.savedModes.c_iflag & ICRNL) != 0 && (run.savedModes.c_iflag & IGNCR) == 0;
   }
   // The program itself always ends through _Exit; exit() comes only from a library
   // that gives up (Xlib when the display went away, after saying so). The terminal is
@@ -304,20 +314,20 @@ void Start() {
 }
 
 void Restore() {
-  restored = 1;
-  if (modesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
-  if (framePending != 0) {
-    framePending = 0;
-    outputCut = 1;
+  flags.restored = 1;
+  if (run.modesSaved) tcsetattr(STDIN_FILENO, TCSANOW, &run.savedModes);
+  if (flags.framePending != 0) {
+    flags.framePending = 0;
+    flags.outputCut = 1;
   }
-  if (outputIsTerminal) {
+  if (run.outputIsTerminal) {
     // A write cut short (an ending signal, a frame still on its way): the terminal was
     // not reading. What still waits for it is dropped (the rest of a picture), so that
     // what follows fits in; the terminal may be inside an escape sequence or an image,
     // which CAN ends, and in a synchronized update, which ends too.
     static const char afterCut[] = "\x18\x1b[0m\x1b[?2026l";
-    if (outputCut != 0) {
-      tcflush(outputFd, TCOFLUSH);
+    if (flags.outputCut != 0) {
+      tcflush(run.outputFd, TCOFLUSH);
       WriteOnce(afterCut, sizeof afterCut - 1);
     }
     static const char showCursor[] = "\x1b[?25h";
@@ -326,70 +336,52 @@ void Restore() {
 }
 
 void Stop() {
-  if (!started) return;
+  if (!run.started) return;
   Restore();
-  if (outputFd != STDOUT_FILENO) close(outputFd);
+  if (run.outputFd != STDOUT_FILENO) close(run.outputFd);
   // Signals that came and were not let in yet are taken here, unhandled, so that none
   // reaches the dispositions put back below (an ending one would end the process).
   const timespec now{};
-  while (sigtimedwait(&handledSignals, nullptr, &now) > 0) {
+  while (sigtimedwait(&run.handledSignals, nullptr, &now) > 0) {
   }
   for (int signal = 1; signal < NSIG; ++signal) {
-    if (actionChanged[signal]) sigaction(signal, &previousActions[signal], nullptr);
-    actionChanged[signal] = false;
+    if (run.actionChanged[signal]) sigaction(signal, &run.previousActions[signal], nullptr);
   }
-  sigprocmask(SIG_SETMASK, &inheritedMask, nullptr);
-  sigemptyset(&handledSignals);
-  started = false;
-  inputIsTerminal = false;
-  outputIsTerminal = false;
-  inputEnded = false;
-  modesSaved = false;
-  typedAhead = 0;
-  typedAheadCr = false;
-  outputFd = STDOUT_FILENO;
-  outputNonBlocking = false;
-  outputCut = 0;
-  pendingFrame.clear();
-  pendingSent = 0;
-  framePending = 0;
-  interrupted = 0;
-  restored = 0;
-  endingSignal = 0;
-  suspendRequested = 0;
-  resized = 0;
+  sigprocmask(SIG_SETMASK, &run.inheritedMask, nullptr);
+  run = {};
+  flags = {};
 }
 
 void Resume() {
-  restored = 0;
+  flags.restored = 0;
   SetRawMode();
   Handle(SIGTSTP, OnSuspend);
 }
 
-bool InputIsTerminal() { return inputIsTerminal; }
-bool OutputIsTerminal() { return outputIsTerminal; }
+bool InputIsTerminal() { return run.inputIsTerminal; }
+bool OutputIsTerminal() { return run.outputIsTerminal; }
 
 bool Write(std::string_view text) {
-  if (framePending != 0) {
-    const bool sent = WriteAll(std::string_view(pendingFrame).substr(pendingSent));
-    framePending = 0;
+  if (flags.framePending != 0) {
+    const bool sent = WriteAll(std::string_view(run.pendingFrame).substr(run.pendingSent));
+    flags.framePending = 0;
     if (!sent) return false;
   }
   return WriteAll(text);
 }
 
 bool WriteFrame(std::string_view frame) {
-  if (framePending != 0) SendPendingNow();
-  if (framePending != 0) return false;
-  if (!outputNonBlocking) return Write(frame);
-  pendingFrame.assign(frame);
-  pendingSent = 0;
-  framePending = 1;
+  if (flags.framePending != 0) SendPendingNow();
+  if (flags.framePending != 0) return false;
+  if (!run.outputNonBlocking) return Write(frame);
+  run.pendingFrame.assign(frame);
+  run.pendingSent = 0;
+  flags.framePending = 1;
   SendPendingNow();
   return true;
 }
 
-bool FramePending() { return framePending != 0; }
+bool FramePending() { return flags.framePending != 0; }
 
 void SendPending() { SendPendingNow(); }
 
@@ -401,15 +393,15 @@ bool FinishFrame(std::int64_t waitUs) {
   };
   const std::int64_t deadline = now() + waitUs;
   SendPendingNow();
-  while (framePending != 0 && endingSignal == 0) {
+  while (flags.framePending != 0 && flags.endingSignal == 0) {
     const std::int64_t left = deadline - now();
     if (left <= 0) break;
     const timespec limit{static_cast<std::time_t>(left / 1000000), static_cast<long>((left % 1000000) * 1000)};
-    pollfd out{outputFd, POLLOUT, 0};
-    if (::ppoll(&out, 1, &limit, &sleepMask) < 0 && errno != EINTR) break;
+    pollfd out{run.outputFd, POLLOUT, 0};
+    if (::ppoll(&out, 1, &limit, &run.sleepMask) < 0 && errno != EINTR) break;
     SendPendingNow();
   }
-  return framePending == 0;
+  return flags.framePending == 0;
 }
 
 Wake WaitForInput(std::int64_t timeoutUs, bool watchInput, int otherFd) {
@@ -422,15 +414,15 @@ Wake WaitForInput(std::int64_t timeoutUs, bool watchInput, int otherFd) {
   }
   pollfd watched[3];
   nfds_t count = 0;
-  const bool input = !inputEnded && watchInput;
+  const bool input = !run.inputEnded && watchInput;
   if (input) watched[count++] = {STDIN_FILENO, POLLIN, 0};
   const nfds_t other = count;
   if (otherFd >= 0) watched[count++] = {otherFd, POLLIN, 0};
   // A frame still on its way goes on as the terminal reads.
-  const bool sending = framePending != 0;
-  if (sending) watched[count++] = {outputFd, POLLOUT, 0};
+  const bool sending = flags.framePending != 0;
+  if (sending) watched[count++] = {run.outputFd, POLLOUT, 0};
   Wake wake;
-  const int woken = ::ppoll(count > 0 ? watched : nullptr, count, limitPointer, &sleepMask);
+  const int woken = ::ppoll(count > 0 ? watched : nullptr, count, limitPointer, &run.sleepMask);
   if (sending) SendPendingNow();
   if (woken < 0) return wake;
   wake.inputQuiet = input && watched[0].revents == 0;
@@ -440,34 +432,34 @@ Wake WaitForInput(std::int64_t timeoutUs, bool watchInput, int otherFd) {
 
 void TakeSignals() {
   const timespec now{};
-  ::ppoll(nullptr, 0, &now, &sleepMask);
+  ::ppoll(nullptr, 0, &now, &run.sleepMask);
 }
 
 std::size_t ReadInput(std::uint8_t* buffer, std::size_t size) {
-  if (inputEnded) return 0;
+  if (run.inputEnded) return 0;
   pollfd in{STDIN_FILENO, POLLIN, 0};
   if (::poll(&in, 1, 0) <= 0) return 0;
   if ((in.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) return 0;
   const ssize_t got = ::read(STDIN_FILENO, buffer, size);
   if (got > 0) {
-    const std::size_t early = std::min(typedAhead, static_cast<std::size_t>(got));
-    if (typedAheadCr) std::replace(buffer, buffer + early, std::uint8_t{'\n'}, std::uint8_t{'\r'});
-    typedAhead -= early;
+    const std::size_t early = std::min(run.typedAhead, static_cast<std::size_t>(got));
+    if (run.typedAheadCr) std::replace(buffer, buffer + early, std::uint8_t{'\n'}, std::uint8_t{'\r'});
+    run.typedAhead -= early;
     return static_cast<std::size_t>(got);
   }
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
-  inputEnded = true;  // end of file, the terminal hung up, or unreadable
+  run.inputEnded = true;  // end of file, the terminal hung up, or unreadable
   return 0;
 }
 
-bool InputEnded() { return inputEnded; }
+bool InputEnded() { return run.inputEnded; }
 
-int EndingSignal() { return endingSignal; }
+int EndingSignal() { return flags.endingSignal; }
 
-bool SuspendRequested() { return suspendRequested != 0; }
+bool SuspendRequested() { return flags.suspendRequested != 0; }
 
 void StopForSuspend() {
-  suspendRequested = 0;
+  flags.suspendRequested = 0;
   Restore();
   ::signal(SIGTSTP, SIG_DFL);
   sigset_t suspend;
@@ -481,8 +473,8 @@ void StopForSuspend() {
 }
 
 bool TakeResized() {
-  const bool was = resized != 0;
-  resized = 0;
+  const bool was = flags.resized != 0;
+  flags.resized = 0;
   return was;
 }
 
