@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/input/KeyPress.h"
+#include "machines/real/window/WindowKeys.h"
 #include "machines/real/window/WindowLayout.h"
 
 using namespace platform::input;
@@ -130,6 +131,45 @@ TEST(WindowKeys, F11AndEscActOnTheWindow) {
       EXPECT_EQ(action, TranslateKey(c.press)) << c.name;
       EXPECT_NE(action.kind, Kind::ToggleFullscreen) << c.name;
     }
+  }
+}
+
+// SDL's key events in the terms every key source shares: the keypad by Num Lock, and
+// the right Alt key (AltGr on many layouts) not Alt for the keys that make characters.
+TEST(WindowKeys, SdlKeysAreDescribed) {
+  struct Case {
+    const char* name;
+    SDL_Keycode sym;
+    Uint16 mod;
+    KeyPress press;
+  };
+  const Case cases[] = {
+      {"a", SDLK_a, KMOD_NONE, Press(Key::Letter, 'a')},
+      {"Shift+a", SDLK_a, KMOD_LSHIFT, Shift(Key::Letter, 'a')},
+      {"left Alt+q", SDLK_q, KMOD_LALT, Alt(Key::Letter, 'q')},
+      {"AltGr+q", SDLK_q, KMOD_RALT, Press(Key::Letter, 'q')},
+      {"Ctrl+c", SDLK_c, KMOD_RCTRL, Ctrl(Key::Letter, 'c')},
+      {"7", SDLK_7, KMOD_NONE, Press(Key::Digit, '7')},
+      {"F10", SDLK_F10, KMOD_NONE, Press(Key::Function, 10)},
+      {"right Alt+F10 is Alt", SDLK_F10, KMOD_RALT, Alt(Key::Function, 10)},
+      {"keypad Enter", SDLK_KP_ENTER, KMOD_NONE, Press(Key::Enter)},
+      {"keypad 8 without Num Lock", SDLK_KP_8, KMOD_NONE, Press(Key::Up)},
+      {"keypad 8 with Num Lock", SDLK_KP_8, KMOD_NUM, Press(Key::Other)},
+      {"keypad . without Num Lock", SDLK_KP_PERIOD, KMOD_NONE, Press(Key::Delete)},
+      {"Cancel (Ctrl+Break)", SDLK_CANCEL, KMOD_LCTRL, Ctrl(Key::Break)},
+      {"Print Screen", SDLK_PRINTSCREEN, KMOD_NONE, Press(Key::PrintScreen)},
+      {"a key with no description", SDLK_CAPSLOCK, KMOD_NONE, Press(Key::Other)},
+  };
+  for (const Case& c : cases) {
+    SDL_Keysym keysym{};
+    keysym.sym = c.sym;
+    keysym.mod = c.mod;
+    const KeyPress press = Describe(keysym);
+    EXPECT_EQ(press.key, c.press.key) << c.name;
+    EXPECT_EQ(press.symbol, c.press.symbol) << c.name;
+    EXPECT_EQ(press.shift, c.press.shift) << c.name;
+    EXPECT_EQ(press.ctrl, c.press.ctrl) << c.name;
+    EXPECT_EQ(press.alt, c.press.alt) << c.name;
   }
 }
 

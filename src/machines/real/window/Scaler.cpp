@@ -1,0 +1,100 @@
+#include "machines/real/window/Scaler.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace platform::window {
+namespace {
+
+// The most window rows handed to the system as one rectangle.
+constexpr int BandRows = 32;
+
+}  // namespace
+
+void Scaler::Draw(const std::uint8_t* frame, const raster::RowSpans& rows, const Box& box, const Pixels& pixels,
+                  const std::array<std::uint32_t, 16>& colours, std::vector<SDL_Rect>& bands) {
+  bands.clear();
+  if (frame == nullptr || box.width <= 0 || box.height <= 0 || rows.Empty()) return;
+  std::array<std::uint64_t, 16> pairs{};  // each colour twice, for two words side by side
+  for (std::size_t i = 0; i < colours.size(); ++i) pairs[i] = (std::uint64_t{colours[i]} << 32) | colours[i];
+  const auto bytes = static_cast<std::size_t>(pixels.bytesPerPixel);
+  // Where each window column takes its pixel from (nearest neighbour, whole factors
+  // or not), worked out once for the picture's width.
+  // In the usual format at a whole factor, they go without the table.
+  const int factor = bytes == 4 && box.width % raster::Width == 0 ? box.width / raster::Width : 0;
+  if (factor == 0) {
+    columns_.resize(static_cast<std::size_t>(box.width));
+    for (int x = 0; x < box.width; ++x) columns_[static_cast<std::size_t>(x)] = x * raster::Width / box.width;
+  }
+  // The window rows that show the changed rows; in each, the window pixels that show
+  // its span, rounded outwards, so that a picture shrunk to fit has every window
+  // pixel redrawn whose source pixel changed.
+  const raster::Rect& area = rows.Box();
+  const int top = box.y + area.y0 * box.height / raster::Height;
+  const int bottom = box.y + ((area.y1 + 1) * box.height + raster::Height - 1) / raster::Height;
+  // The system takes the changed pixels as a few rectangles: the rows in bands, each
+  // band the box of its rows' spans.
+  bands.clear();
+  SDL_Rect band{0, 0, 0, 0};
+  auto flush = [&] {
+    if (band.w > 0) bands.push_back(band);
+    band = {0, 0, 0, 0};
+  };
+  int previousSourceRow = -1;
+  const std::uint8_t* previousRow = nullptr;
+  for (int y = top; y < bottom; ++y) {
+    if ((y - top) % BandRows == 0) flush();
+    const int sourceRow = (y - box.y) * raster::Height / box.height;
+    if (rows.Left(sourceRow) > rows.Right(sourceRow)) continue;
+    const int left = box.x + rows.Left(sourceRow) * box.width / raster::Width;
+    const int right = box.x + ((rows.Right(sourceRow) + 1) * box.width + raster::Width - 1) / raster::Width;
+    auto* row = pixels.data + static_cast<std::ptrdiff_t>(y) * pixels.pitch;
+    const auto from = static_cast<std::size_t>(left) * bytes;
+    const auto length = static_cast<std::size_t>(right - left) * bytes;
+    if (sourceRow == previousSourceRow) {
+      // A scaled-up row repeats the one above it.
+      std::memcpy(row + from, previousRow + from, length);
+    } else {
+      const std::uint8_t* source = frame + static_cast<std::size_t>(sourceRow) * raster::Width;
+      if (factor == 2) {
+        // Each frame pixel as one store of its two words.
+        std::uint8_t* pixel = row + from;
+        const int last = rows.Right(sourceRow);
+        for (int x = rows.Left(sourceRow); x <= last; ++x, pixel += 8) std::memcpy(pixel, &pairs[source[x] & 15], 8);
+      } else if (factor > 0) {
+        // Each frame pixel spread over `factor` words.
+        auto* pixel = reinterpret_cast<std::uint32_t*>(row) + left;
+        const int last = rows.Right(sourceRow);
+        for (int x = rows.Left(sourceRow); x <= last; ++x) {
+          const std::uint32_t colour = colours[source[x] & 15];
+          for (int k = 0; k < factor; ++k) *pixel++ = colour;
+        }
+      } else if (bytes == 4) {
+        // The usual format, one word a pixel.
+        const int* column = columns_.data() - box.x;
+        auto* pixel = reinterpret_cast<std::uint32_t*>(row);
+        for (int x = left; x < right; ++x) pixel[x] = colours[source[column[x]] & 15];
+      } else {
+        const int* column = columns_.data() - box.x;
+        for (int x = left; x < right; ++x) {
+          const std::uint32_t colour = colours[source[column[x]] & 15];
+          std::memcpy(row + static_cast<std::size_t>(x) * bytes, &colour, bytes);  // little-endian formats
+        }
+      }
+      previousSourceRow = sourceRow;
+      previousRow = row;
+    }
+    if (band.w == 0) {
+      band = {left, y, right - left, 1};
+    } else {
+      const int bandRight = std::max(band.x + band.w, right);
+      band.x = std::min(band.x, left);
+      band.w = bandRight - band.x;
+      band.h = y - band.y + 1;
+    }
+  }
+  flush();
+}
+
+}  // namespace platform::window
