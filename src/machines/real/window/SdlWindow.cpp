@@ -149,14 +149,14 @@ void SdlWindow::Announce(std::string_view text) {
   titleUntilMs_ = SDL_GetTicks64() + AnnouncementMs;
 }
 
-std::vector<KeyAction> SdlWindow::Pump() {
+std::vector<KeyAction> SdlWindow::Pump(bool fdQuiet) {
   if (titleUntilMs_ != 0 && SDL_GetTicks64() >= titleUntilMs_) {
     SDL_SetWindowTitle(window_.get(), "radarscope");
     titleUntilMs_ = 0;
   }
   // Everything that talks to the window system ends in PumpAll, so nothing read from
   // the connection waits in a queue: when it has nothing new, there is nothing to pump.
-  if (eventFd_ < 0 || Readable(eventFd_) ||
+  if (eventFd_ < 0 || (!fdQuiet && Readable(eventFd_)) ||
       SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE ||
       SDL_GetTicks64() - lastFullPumpMs_ >= FullPumpIntervalMs)
     PumpAll();

@@ -64,8 +64,9 @@ class SdlWindow {
   // A word in the title for a few seconds.
   void Announce(std::string_view text);
   // Handles the window system's events (repainting as they ask); returns the keys got
-  // since the last Pump, in order.
-  std::vector<input::KeyAction> Pump();
+  // since the last Pump, in order. `fdQuiet`: the caller has just seen Fd with nothing
+  // to read.
+  std::vector<input::KeyAction> Pump(bool fdQuiet);
   // The compositor has gone.
   bool Lost() const { return lost_; }
   // The window system's connection, readable when events come; -1 when there is none

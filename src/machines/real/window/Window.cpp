@@ -164,6 +164,7 @@ void RunWindow(const std::shared_ptr<Shared>& shared, const WindowWishes& wishes
   shared->framesPerSecond = window->FramesPerSecond();
   std::vector<std::uint8_t> frame(shared->frame.size());
   raster::RowSpans spans;
+  bool fdQuiet = false;
   for (;;) {
     std::string announcement;
     bool announced = false;
@@ -183,7 +184,7 @@ void RunWindow(const std::shared_ptr<Shared>& shared, const WindowWishes& wishes
     shared->busySinceMs = SteadyMs();
     if (announced) window->Announce(announcement);
     if (!spans.Empty()) window->Show(frame.data(), spans);
-    std::vector<KeyAction> got = window->Pump();
+    std::vector<KeyAction> got = window->Pump(fdQuiet);
     shared->framesPerSecond = window->FramesPerSecond();
     shared->busySinceMs = 0;
     if (window->Lost()) {
@@ -201,8 +202,10 @@ void RunWindow(const std::shared_ptr<Shared>& shared, const WindowWishes& wishes
     // Sleeps until a frame or the close is handed over, the window system has events,
     // or the window must be pumped again.
     pollfd watched[2] = {{shared->toWindow.fd, POLLIN, 0}, {window->Fd(), POLLIN, 0}};
-    ::poll(watched, window->Fd() >= 0 ? 2 : 1, window->MaxSleepMs());
-    shared->toWindow.Drain();
+    const bool connection = window->Fd() >= 0;
+    const bool woken = ::poll(watched, connection ? 2 : 1, window->MaxSleepMs()) > 0;
+    fdQuiet = woken && connection && watched[1].revents == 0;
+    if (watched[0].revents != 0) shared->toWindow.Drain();
   }
   shared->busySinceMs = SteadyMs();
   window.reset();
