@@ -239,6 +239,13 @@ class WindowHandle final : public Display, private EventSource {
     shared_->toWindow.Raise();
   }
 
+  // A stop (Ctrl+Z) does not count as the server's time: a call the window's thread
+  // was in when the process stopped is timed from the resumption on.
+  void Resume() override {
+    std::int64_t since = shared_->busySinceMs;
+    if (since != 0) shared_->busySinceMs.compare_exchange_strong(since, SteadyMs());
+  }
+
   int FramesPerSecond() const override { return shared_->framesPerSecond; }
   bool FramesOnTheClock() const override { return true; }
   EventSource* Events() override { return this; }
