@@ -14,7 +14,17 @@ start_xvfb 1024x768
 RUNTIME="$WORK/runtime"
 mkdir -m 700 "$RUNTIME"
 WESTON_PID=
-trap '[ -n "$WESTON_PID" ] && kill -CONT "$WESTON_PID" 2>/dev/null; [ -n "$WESTON_PID" ] && kill "$WESTON_PID" 2>/dev/null; [ -n "$XVFB_PID" ] && kill -CONT "$XVFB_PID" 2>/dev/null; cleanup' EXIT
+# The servers go on again (one stopped would not end), then go.
+end_servers() {
+  local pid
+  for pid in "$WESTON_PID" "$XVFB_PID"; do
+    [ -n "$pid" ] || continue
+    kill -CONT "$pid" 2>/dev/null || true
+  done
+  [ -n "$WESTON_PID" ] && { kill "$WESTON_PID" 2>/dev/null || true; }
+  cleanup
+}
+trap end_servers EXIT
 
 DISPLAY=":$DISPLAY_NUM" XDG_RUNTIME_DIR="$RUNTIME" weston --no-config --idle-time=0 \
   --backend=x11-backend.so --width=800 --height=600 --socket=wl >"$WORK/weston.log" 2>&1 &
