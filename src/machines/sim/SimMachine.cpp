@@ -41,8 +41,8 @@ void SimMachine::Break(std::uint64_t atMs) {
 void SimMachine::Deliver(std::uint64_t upToMs) {
   while (!script_.empty() && script_.front().atMs <= upToMs) {
     const ScriptedInput& input = script_.front();
-    for (std::uint8_t code : input.codes) platform::keys::Push(code);
-    if (input.ctrlBreak) platform::keys::RecordBreak();
+    for (std::uint8_t code : input.codes) platform::keys::Put({platform::input::KeyAction::Kind::Code, code});
+    if (input.ctrlBreak) platform::keys::Put({platform::input::KeyAction::Kind::Break});
     script_.pop_front();
   }
 }

@@ -159,6 +159,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebPutKey(int kind, int value, const char* t
   const platform::input::KeyAction action{static_cast<platform::input::KeyAction::Kind>(kind),
                                           static_cast<std::uint8_t>(value)};
   if (platform::keys::Put(action)) return 1;
-  for (const char* c = text; *c != 0; ++c) platform::keys::Push(static_cast<std::uint8_t>(*c));
+  for (const char* c = text; *c != 0; ++c)
+    platform::keys::Put({platform::input::KeyAction::Kind::Code, static_cast<std::uint8_t>(*c)});
   return *text != 0 ? 1 : 0;
 }
