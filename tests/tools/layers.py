@@ -7,7 +7,8 @@ root = sys.argv[1]
 # The entries start the program on their machine: they alone may include it.
 entries = {'main.cpp', 'machines/web/main.cpp'}
 # What each folder may include, itself among them (the deepest folder that matches
-# counts); machines/real itself may include any of its device folders.
+# counts); machines/real itself may include any of its device folders. The one place
+# the layers' rule is written: HACKING.md and CMakeLists.txt point here.
 allowed={
  'core':{'core'},
  'machine':{'machine','core'},
