@@ -19,6 +19,7 @@
 #include "machine/RestingSpeaker.h"
 #include "machines/real/Devices.h"
 #include "machines/real/sdl/Sdl.h"
+#include "machines/real/termdisplay/CellWriter.h"
 #include "machines/real/terminal/Reader.h"
 #include "machines/real/terminal/Terminal.h"
 #include "machines/real/window/Window.h"
@@ -50,7 +51,9 @@ class RealMachine final : public Machine, private PauseLoop::Host {
   bool ConsoleMoveTo(ConsoleCursor from, ConsoleCursor to) override {
     // A file or pipe gets the text in reading order: a new row starts a new line.
     if (!terminal::OutputIsTerminal()) return Send(to.row != from.row ? "\n" : "\r");
-    return Send("\x1b[" + std::to_string(to.row) + ";" + std::to_string(to.column) + "H");
+    std::string move;
+    termdisplay::AppendMoveTo(move, to.row - 1, to.column - 1);
+    return Send(move);
   }
 
   // The terminal's own cursor stands where the console's is.
