@@ -180,7 +180,7 @@ class Framebuffer {
   const Rect& Dirty() const { return dirty_.Box(); }
   const RowSpans& DirtyRows() const { return dirty_; }
 
-  // Called by the presenter once it has taken a frame.
+  // Forgets the changes so far: the next changes start afresh.
   void ForgetChanges() { dirty_.Clear(); }
 
   static int Index(int x, int y) { return y * Width + x; }

@@ -56,6 +56,8 @@ class SimMachine final : public platform::Machine {
   // it is. On until switched off.
   void SetRasterizing(bool on) { rasterizing_ = on; }
 
+  // Its inspection: what tests, benchmarks and the icon maker read of a run (with the
+  // presenter's LastFrame for the picture); nothing in the run asks for any of it.
   // Row `row` (1-based) of the console: 80 characters, '?' for one not in ASCII.
   std::string Row(int row) const;
   // The console's cursor.

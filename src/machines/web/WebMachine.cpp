@@ -27,8 +27,7 @@ constexpr double SliceMs = 8;
 // stalled, and the run goes on from now at its pace instead of catching up.
 constexpr std::int64_t MaxDebtUs = 20000;
 
-// Times the program gave the platform time without pausing: the sweep loop's key
-// polls, one a step. For the benchmarks.
+// WebPollCount's count (WebMachine.h).
 std::uint32_t polls = 0;
 
 // The displays graphics start tries: the page's canvas.
