@@ -28,7 +28,7 @@
 #define RADARSCOPE_SETTINGS 1
 #endif
 #include "program/Program.h"
-#include "program/radar/RunState.h"
+#include "program/RunState.h"
 #include "runtime/CurrentMachine.h"
 
 namespace {

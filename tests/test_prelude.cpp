@@ -6,7 +6,7 @@
 #include "SimSupport.h"
 #include "program/Program.h"
 #include "program/prelude/Prelude.h"
-#include "program/radar/RunState.h"
+#include "program/RunState.h"
 
 namespace {
 

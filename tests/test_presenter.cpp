@@ -14,7 +14,7 @@
 #include "present/Presenter.h"
 #include "program/Program.h"
 #include "program/radar/Radar.h"
-#include "program/radar/RunState.h"
+#include "program/RunState.h"
 #include "runtime/Graphics.h"
 
 namespace {

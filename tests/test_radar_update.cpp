@@ -9,7 +9,7 @@
 #include "SimSupport.h"
 #include "present/Presenter.h"
 #include "program/radar/Radar.h"
-#include "program/radar/RunState.h"
+#include "program/RunState.h"
 #include "runtime/Pause.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "program/prelude/Prelude.h"
 #include "program/radar/Radar.h"
-#include "program/radar/RunState.h"
+#include "program/RunState.h"
 
 void RunProgram() {
   DialUpPrelude();
