@@ -111,7 +111,8 @@ const raster::RowSpans& DrawFlashes() {
   return glowLayer.DirtyRows();
 }
 
-void Present(std::uint64_t nowMs) {
+// Kept out of line: PresentIfDue, called at every poll, mostly finds nothing due.
+[[gnu::noinline]] void Present(std::uint64_t nowMs) {
   const raster::RowSpans& glow = DrawFlashes();
   // Only the rows' spans that were written, glow or glowed are looked at.
   area.Clear();

@@ -45,8 +45,12 @@ class SimMachine final : public platform::Machine {
   void SetDisplay(std::unique_ptr<platform::Display> display) { display_ = std::move(display); }
   // Virtual time at which the run is stopped (OutOfTime is thrown).
   void StopAt(std::uint64_t ms) { stopAtMs_ = ms; }
-  // Called at the start of every pause, with the virtual time.
+  // Called at the start of every pause, with the virtual time; from the time set with
+  // QuietUntil on, when one is set.
   void OnPause(std::function<void(std::uint64_t)> hook) { onPause_ = std::move(hook); }
+  // The pause hook is not called before virtual time `ms` (a long run that looks only
+  // now and then).
+  void QuietUntil(std::uint64_t ms) { quietUntilMs_ = ms; }
   // Called whenever the program gives time without pausing (key polls).
   void OnPoll(std::function<void(std::uint64_t)> hook) { onPoll_ = std::move(hook); }
   // The clock stands still at the start time (virtual time still runs for pauses).
@@ -89,7 +93,11 @@ class SimMachine final : public platform::Machine {
     bool ctrlBreak;
   };
 
-  void Deliver(std::uint64_t upToMs);
+  // The scripted keys due by `upToMs` into the keyboard buffer.
+  void Deliver(std::uint64_t upToMs) {
+    if (!script_.empty() && script_.front().atMs <= upToMs) DeliverDue(upToMs);
+  }
+  void DeliverDue(std::uint64_t upToMs);
 
   platform::LocalTime start_;
   std::uint64_t nowMs_ = 0;
@@ -102,6 +110,7 @@ class SimMachine final : public platform::Machine {
   int allocations_ = 0;
   std::unique_ptr<platform::Display> display_;
   std::function<void(std::uint64_t)> onPause_;
+  std::uint64_t quietUntilMs_ = 0;
   std::function<void(std::uint64_t)> onPoll_;
   bool clockFrozen_ = false;
   bool rasterizing_ = true;
