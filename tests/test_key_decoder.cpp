@@ -23,7 +23,8 @@ std::string Decode(std::string_view bytes, bool lineFeedIsEnter = false) {
   for (const KeyEvent& e : events) {
     if (!codes.empty()) codes += ' ';
     if (e.kind == KeyEvent::Kind::Reply) codes += "R";
-    else if (e.key.kind == platform::input::KeyAction::Kind::Scan) codes += "0," + std::to_string(e.key.value);
+    else if (e.key.kind == platform::input::KeyAction::Kind::Scan)
+      codes += "0," + std::to_string(e.key.value);
     else codes += std::to_string(e.key.value);
   }
   return codes;

@@ -5,8 +5,8 @@
 
 #include "SimSupport.h"
 #include "program/Program.h"
-#include "program/prelude/Prelude.h"
 #include "program/RunState.h"
+#include "program/prelude/Prelude.h"
 
 namespace {
 

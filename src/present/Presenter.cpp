@@ -106,7 +106,8 @@ void Compose(const std::uint8_t* p, const std::uint8_t* g, std::uint8_t* s, int 
 const raster::RowSpans& DrawFlashes() {
   glowLayer.ForgetChanges();
   for (int k = 0; k < state.flashCount; ++k)
-    raster::Draw(glowLayer, state.flashes[(state.nextFlash - state.flashCount + k + MaxFlashes) % MaxFlashes]);
+    raster::Draw(glowLayer,
+                 state.flashes[(state.nextFlash - state.flashCount + k + MaxFlashes) % MaxFlashes]);
   state.flashCount = 0;
   return glowLayer.DirtyRows();
 }

@@ -106,7 +106,8 @@ class Harness {
       const KeyEvent& e = events_[i];
       switch (e.kind) {
         case KeyEvent::Kind::Key:
-          if (e.key.kind == platform::input::KeyAction::Kind::Scan) FUZZ_CHECK(e.key.value != 0, "a scan code of 0");
+          if (e.key.kind == platform::input::KeyAction::Kind::Scan)
+            FUZZ_CHECK(e.key.value != 0, "a scan code of 0");
           if (e.key == KeyEvent::Code(0x1B).key)
             FUZZ_CHECK(mayStartWithEsc && i == from, "an Esc from inside a sequence came out as a key");
           break;

@@ -21,7 +21,8 @@ const std::array<std::uint8_t, 8>& Glyph(char c) {
 Rect BoxOf(int x, int y, std::size_t length) {
   constexpr std::int64_t Most = std::numeric_limits<int>::max();
   const std::int64_t x1 = std::int64_t{x} + Cell * static_cast<std::int64_t>(length) - 1;
-  return {x, y, static_cast<int>(std::min(x1, Most)), static_cast<int>(std::min(std::int64_t{y} + Cell - 1, Most))};
+  return {x, y, static_cast<int>(std::min(x1, Most)),
+          static_cast<int>(std::min(std::int64_t{y} + Cell - 1, Most))};
 }
 
 }  // namespace

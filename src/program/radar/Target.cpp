@@ -1,5 +1,5 @@
-#include "program/radar/Radar.h"
 #include "program/RunState.h"
+#include "program/radar/Radar.h"
 #include "runtime/Graphics.h"
 #include "runtime/Memory.h"
 

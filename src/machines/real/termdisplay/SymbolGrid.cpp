@@ -13,7 +13,6 @@
 namespace platform::termdisplay {
 namespace {
 
-
 constexpr int CellPixels = 8;  // chafa's pixels a cell, each way
 constexpr int QuarterPixels = CellPixels / 2;
 constexpr std::uint32_t Space = 0x20;

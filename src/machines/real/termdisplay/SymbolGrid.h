@@ -73,11 +73,11 @@ class SymbolGrid {
 
   int columns_, rows_;
   Colors colors_;
-  int down_;                                 // parts a cell, top to bottom: 2 or 3
-  bool blanks_;                              // no symbols: each cell a blank in one colour
-  std::vector<Cell> cells_;                  // what each cell shows
-  std::vector<Cell> symbols_;                // the symbol each cell last rendered to
-  std::vector<Cell> texts_;                  // a text's character over the cell, or symbol 0
+  int down_;                            // parts a cell, top to bottom: 2 or 3
+  bool blanks_;                         // no symbols: each cell a blank in one colour
+  std::vector<Cell> cells_;             // what each cell shows
+  std::vector<Cell> symbols_;           // the symbol each cell last rendered to
+  std::vector<Cell> texts_;             // a text's character over the cell, or symbol 0
   std::vector<int> sourceX_, sourceY_;  // part → its first picture pixel; one more at the end
   std::unique_ptr<Chafa> chafa_;
   std::unordered_map<std::uint32_t, Cell> looks_;  // by the parts' colours, 4 bits each

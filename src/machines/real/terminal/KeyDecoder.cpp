@@ -28,7 +28,8 @@ KeyPress Press(Key key, char symbol = 0, int parameter = 0) {
 // The key's codes, by the rule every key source shares.
 void Put(const KeyPress& press, std::vector<KeyEvent>& out) {
   const input::KeyAction action = input::TranslateKey(press);
-  if (action.kind != input::KeyAction::Kind::None) out.push_back({KeyEvent::Kind::Key, {action.kind, action.value}, {}});
+  if (action.kind != input::KeyAction::Kind::None)
+    out.push_back({KeyEvent::Kind::Key, {action.kind, action.value}, {}});
 }
 
 bool CursorFinal(std::uint8_t final, Key& key) {
@@ -52,9 +53,15 @@ Key TildeKey(int number, char& symbol) {
     case 4: case 8: return Key::End;
     case 5: return Key::PageUp;
     case 6: return Key::PageDown;
-    case 11: case 12: case 13: case 14: case 15: symbol = static_cast<char>(number - 10); return Key::Function;  // F1 .. F5
-    case 17: case 18: case 19: case 20: case 21: symbol = static_cast<char>(number - 11); return Key::Function;  // F6 .. F10
-    case 23: case 24: symbol = static_cast<char>(number - 12); return Key::Function;  // F11, F12
+    case 11: case 12: case 13: case 14: case 15:  // F1 .. F5
+      symbol = static_cast<char>(number - 10);
+      return Key::Function;
+    case 17: case 18: case 19: case 20: case 21:  // F6 .. F10
+      symbol = static_cast<char>(number - 11);
+      return Key::Function;
+    case 23: case 24:  // F11, F12
+      symbol = static_cast<char>(number - 12);
+      return Key::Function;
     default: return Key::Other;  // bracketed paste marks and the like
   }
 }
@@ -257,7 +264,8 @@ void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyEvent>& out) {
       return;
     case 'R':
       // F3 with a modifier, or the cursor position report (row;column).
-      if (params.size() == 2 && params[0] == 1 && params[1] >= 2) Put(Press(Key::Function, 3, modifiers), out);
+      if (params.size() == 2 && params[0] == 1 && params[1] >= 2)
+        Put(Press(Key::Function, 3, modifiers), out);
       else out.push_back(KeyEvent::Reply(whole));
       return;
     case 't':
