@@ -17,7 +17,7 @@
 #include "core/raster/Framebuffer.h"
 #include "core/raster/Shape.h"
 #include "core/raster/TextLog.h"
-#include "machine/Display.h"
+#include "devices/Display.h"
 
 namespace platform::presenter {
 

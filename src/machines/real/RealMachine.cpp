@@ -13,10 +13,10 @@
 #include <string>
 
 #include "core/png/Png.h"
-#include "machine/KeyBuffer.h"
-#include "machine/Monotonic.h"
-#include "machine/PauseLoop.h"
-#include "machine/RestingSpeaker.h"
+#include "devices/KeyBuffer.h"
+#include "devices/Monotonic.h"
+#include "devices/PauseLoop.h"
+#include "devices/RestingSpeaker.h"
 #include "machines/real/Devices.h"
 #include "machines/real/sdl/Sdl.h"
 #include "machines/real/termdisplay/CellWriter.h"

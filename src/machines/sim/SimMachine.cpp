@@ -1,6 +1,6 @@
 #include "machines/sim/SimMachine.h"
 
-#include "machine/KeyBuffer.h"
+#include "devices/KeyBuffer.h"
 #include "present/Presenter.h"
 #include "runtime/CurrentMachine.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/Machine.h"
+#include "devices/Machine.h"
 
 namespace sim {
 

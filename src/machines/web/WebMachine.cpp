@@ -7,10 +7,10 @@
 #include <string>
 
 #include "core/input/KeyPress.h"
-#include "machine/KeyBuffer.h"
-#include "machine/PauseLoop.h"
-#include "machine/RestingSpeaker.h"
-#include "machine/SpeakerDriver.h"
+#include "devices/KeyBuffer.h"
+#include "devices/PauseLoop.h"
+#include "devices/RestingSpeaker.h"
+#include "devices/SpeakerDriver.h"
 #include "machines/web/Page.h"
 #include "machines/web/PageSpeaker.h"
 #include "machines/web/WebDisplay.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "machine/Machine.h"
+#include "devices/Machine.h"
 
 namespace platform::web {
 

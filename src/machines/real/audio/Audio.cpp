@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "machine/Monotonic.h"
+#include "devices/Monotonic.h"
 #include "machines/real/audio/SquareSynth.h"
 #include "machines/real/audio/StreamClock.h"
 #include "machines/real/sdl/Sdl.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/raster/Framebuffer.h"
-#include "machine/Display.h"
+#include "devices/Display.h"
 #include "machines/real/termdisplay/Detect.h"
 #include "machines/real/termdisplay/PictureLayout.h"
 

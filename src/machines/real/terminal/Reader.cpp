@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "machine/KeyBuffer.h"
-#include "machine/Monotonic.h"
+#include "devices/KeyBuffer.h"
+#include "devices/Monotonic.h"
 #include "machines/real/terminal/KeyDecoder.h"
 #include "machines/real/terminal/Terminal.h"
 

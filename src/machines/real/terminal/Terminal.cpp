@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "machine/KeyBuffer.h"
+#include "devices/KeyBuffer.h"
 
 namespace platform::terminal {
 namespace {

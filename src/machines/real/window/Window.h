@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "machine/Display.h"
+#include "devices/Display.h"
 
 namespace platform::window {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string_view>
 
-#include "machine/ConsoleGrid.h"
-#include "machine/Display.h"
+#include "devices/ConsoleGrid.h"
+#include "devices/Display.h"
 
 namespace platform {
 
