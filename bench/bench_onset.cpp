@@ -32,7 +32,7 @@
 #include <thread>
 #include <vector>
 
-#include "machine/Monotonic.h"
+#include "devices/Monotonic.h"
 #include "machines/real/audio/Audio.h"
 
 namespace {

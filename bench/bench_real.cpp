@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "machine/KeyBuffer.h"
+#include "devices/KeyBuffer.h"
 #include "machines/real/RealMachine.h"
 // Builds from before the settings record (--against an older revision) start the
 // machine without one.
@@ -28,7 +28,7 @@
 #define RADARSCOPE_SETTINGS 1
 #endif
 #include "program/Program.h"
-#include "program/radar/RunState.h"
+#include "program/RunState.h"
 #include "runtime/CurrentMachine.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-#include "machine/Machine.h"
+#include "devices/Machine.h"
 #include "machines/sim/SimMachine.h"
 #include "present/Presenter.h"
 

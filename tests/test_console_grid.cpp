@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "machine/ConsoleGrid.h"
+#include "devices/ConsoleGrid.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "CaseName.h"
-#include "machine/Display.h"
-#include "machine/SpeakerDriver.h"
+#include "devices/Display.h"
+#include "devices/SpeakerDriver.h"
 
 using platform::Display;
 using platform::DisplayDriver;

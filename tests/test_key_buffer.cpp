@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "machine/KeyBuffer.h"
+#include "devices/KeyBuffer.h"
 
 namespace keys = platform::keys;
 

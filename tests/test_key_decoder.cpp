@@ -23,8 +23,9 @@ std::string Decode(std::string_view bytes, bool lineFeedIsEnter = false) {
   for (const KeyEvent& e : events) {
     if (!codes.empty()) codes += ' ';
     if (e.kind == KeyEvent::Kind::Reply) codes += "R";
-    else if (e.kind == KeyEvent::Kind::Scan) codes += "0," + std::to_string(e.value);
-    else codes += std::to_string(e.value);
+    else if (e.key.kind == platform::input::KeyAction::Kind::Scan)
+      codes += "0," + std::to_string(e.key.value);
+    else codes += std::to_string(e.key.value);
   }
   return codes;
 }
@@ -49,6 +50,10 @@ TEST(KeyDecoder, TranslatesTerminalBytesToPcCodes) {
       {"\x1b[21;3~"sv, "0,113"},  // Alt+F10 reads as 0 then "q"
       {"\x1b[1;2P\x1b[21;2~\x1b[11;5~\x1b[21;5~\x1b[11;3~"sv, "0,84 0,93 0,94 0,103 0,104"},
       {"\x1b[1;5D\x1b[1;3A"sv, "0,115 0,152"},
+      // Ctrl and Alt together: Alt wins, as on the PC (Ctrl+Alt+F10 quits).
+      {"\x1b[21;7~\x1b[1;7D\x1b[1;8P"sv, "0,113 0,155 0,104"},
+      {"\x1b[7~\x1b[8~"sv, "0,71 0,79"},  // rxvt's Home and End
+      {"\x1b\x7f"sv, "0,14"},             // Alt+Backspace
       {"\x1b[[A\x1b[[E"sv, "0,59 0,63"},  // the Linux console's F1 and F5
       {"\x1bq\x1bp\x1b" "a\x1bl\x1bz\x1bm"sv, "0,16 0,25 0,30 0,38 0,44 0,50"},
       {"\x1bQ"sv, "0,16"},
@@ -102,7 +107,7 @@ TEST(KeyDecoder, AReplysLateTailIsStillTheReply) {
       decoder.Flush(events);
       for (char c : reply.substr(cut) + "q") decoder.Feed(static_cast<std::uint8_t>(c), events);
       decoder.Flush(events);
-      const std::vector<KeyEvent> expected{{KeyEvent::Kind::Reply, 0, reply}, KeyEvent::Code('q')};
+      const std::vector<KeyEvent> expected{KeyEvent::Reply(reply), KeyEvent::Code('q')};
       EXPECT_EQ(events, expected);
     }
   }

@@ -51,6 +51,7 @@ const PageKeyCase Cases[] = {
     {"F12", "F12", false, false, false, {0, 134}},
     // Alt+F10: its second code is the "q" that quits.
     {"F10", "F10", false, false, true, {0, 113}},
+    {"F10", "F10", false, true, true, {0, 113}},  // Ctrl+Alt+F10: Alt wins
     {"ArrowUp", "ArrowUp", false, false, false, {0, 72}},
     {"Delete", "Delete", false, true, false, {0, 147}},
     {"q", "KeyQ", false, false, true, {0, 16}},

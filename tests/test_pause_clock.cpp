@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/PauseClock.h"
-#include "machine/PauseLoop.h"
+#include "devices/PauseLoop.h"
 
 namespace {
 

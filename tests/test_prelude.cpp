@@ -5,8 +5,8 @@
 
 #include "SimSupport.h"
 #include "program/Program.h"
+#include "program/RunState.h"
 #include "program/prelude/Prelude.h"
-#include "program/radar/RunState.h"
 
 namespace {
 
@@ -89,41 +89,40 @@ TEST(Prelude, PausesFollowTheSixteenBitRule) {
   }
 }
 
-TEST(Prelude, BlankLinesKeepTheReadWaiting) {
-  sim::SimMachine& m = sim::Install(At(1993, 12, 24));
-  m.Type(0, "\r   \r");
-  m.Type(500, "2 rest of line\r");
-  sim::Run(PreludeOnly);
-  EXPECT_EQ(DelayUnit, 2);
-  EXPECT_EQ(m.Row(4).substr(0, 14), "2 rest of line");
-}
-
-TEST(Prelude, TypingIsEchoedWithBackspace) {
-  sim::SimMachine& m = sim::Install(At(1993, 12, 24));
-  m.Type(0, "12x\b\b5");
-  m.Type(10, "\r");
-  sim::Run(PreludeOnly);
-  EXPECT_EQ(DelayUnit, 15);
-  EXPECT_EQ(m.Row(2), "15" + std::string(78, ' '));
-}
-
-TEST(Prelude, ABadEntryEndsWithRunTimeError106) {
-  for (const char* entry : {"3abc\r", "x\r", "$\r"}) {
+// What is typed at the prompt: the unit it gives, how the run goes on (0: the prelude
+// runs to its end; 106: the run ends before anything is dialled) and the row that
+// shows it, the echo or the error's report.
+TEST(Prelude, TypedEntries) {
+  struct Case {
+    const char* name;
+    const char* typed;
+    std::int16_t unit;  // for an entry taken
+    int exitCode;
+    int row;
+    const char* rowText;  // a regular expression
+  } cases[] = {
+      {"a number", "1\r", 1, 0, 2, "1 *"},
+      {"Backspace edits the echo", "12x\b\b5\r", 15, 0, 2, "15 *"},
+      {"blank lines keep the read waiting", "\r   \r2 rest of line\r", 2, 0, 4, "2 rest of line *"},
+      {"letters after the number", "3abc\r", 0, 106, 3, "Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\. *"},
+      {"no number", "x\r", 0, 106, 3, "Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\. *"},
+      {"a hex mark alone", "$\r", 0, 106, 3, "Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\. *"},
+      {"input ends before a number", "\r", 0, 106, 3, "Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\. *"},
+  };
+  for (const Case& c : cases) {
     sim::SimMachine& m = sim::Install(At(1993, 12, 24));
-    m.Type(0, entry);
-    const sim::RunResult result = sim::Run(RunProgram);
-    EXPECT_EQ(result.exitCode, 106) << entry;
-    const std::string report = m.Row(3);
-    EXPECT_THAT(report, testing::MatchesRegex("Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\. *"));
-    EXPECT_TRUE(m.Tones().empty()) << "nothing dialled";
-    EXPECT_EQ(m.Row(10), std::string(80, ' '));
+    m.Type(0, c.typed);
+    const sim::RunResult result = sim::Run(PreludeOnly);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
+    EXPECT_THAT(m.Row(c.row), testing::MatchesRegex(c.rowText)) << c.name;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(DelayUnit, c.unit) << c.name;
+      EXPECT_EQ(m.Tones().size(), 22u) << c.name;
+    } else {
+      EXPECT_TRUE(m.Tones().empty()) << c.name << ": nothing dialled";
+      EXPECT_EQ(m.Row(10), std::string(80, ' ')) << c.name;
+    }
   }
-}
-
-TEST(Prelude, EndOfInputBeforeANumberIsABadEntry) {
-  sim::SimMachine& m = sim::Install(At(1993, 12, 24));
-  m.Type(0, "\r");
-  EXPECT_EQ(sim::Run(RunProgram).exitCode, 106);
 }
 
 TEST(Prelude, CtrlBreakAtThePromptEndsAtOnce) {

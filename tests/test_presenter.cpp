@@ -13,8 +13,8 @@
 #include "SimSupport.h"
 #include "present/Presenter.h"
 #include "program/Program.h"
+#include "program/RunState.h"
 #include "program/radar/Radar.h"
-#include "program/radar/RunState.h"
 #include "runtime/Graphics.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "ScreenReader.h"
 #include "SimSupport.h"
 #include "present/Presenter.h"
+#include "program/RunState.h"
 #include "program/radar/Radar.h"
-#include "program/radar/RunState.h"
 #include "runtime/Pause.h"
 
 namespace {

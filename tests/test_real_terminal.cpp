@@ -14,7 +14,7 @@
 #include <string_view>
 #include <thread>
 
-#include "machine/KeyBuffer.h"
+#include "devices/KeyBuffer.h"
 #include "machines/real/terminal/Reader.h"
 #include "machines/real/terminal/Terminal.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/RestingSpeaker.h"
+#include "devices/RestingSpeaker.h"
 
 namespace {
 

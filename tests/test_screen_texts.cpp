@@ -11,7 +11,7 @@
 #include "core/raster/TextLog.h"
 #include "present/Presenter.h"
 #include "program/Program.h"
-#include "program/radar/RunState.h"
+#include "program/RunState.h"
 
 namespace {
 

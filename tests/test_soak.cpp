@@ -34,7 +34,7 @@
 #include "SimSupport.h"
 #include "present/Presenter.h"
 #include "program/Program.h"
-#include "program/radar/RunState.h"
+#include "program/RunState.h"
 #include "runtime/GraphicsInternal.h"
 
 namespace {
@@ -147,9 +147,7 @@ TEST_P(Soak, ThreeDaysAtUnitOne) {
   std::size_t nextMidnight = 0;
   std::optional<std::int64_t> residentAfterAnHour;
   int allocationsAfterAnHour = -1;
-  std::uint64_t nextEventMs = 0;  // nothing to do before then
   m.OnPause([&](std::uint64_t now) {
-    if (now < nextEventMs) return;
     if (!firstSweepMs && platform::graphics::Started()) firstSweepMs = now;  // the first step's pause
     while (nextMidnight < midnights.size() && midnights[nextMidnight] <= now)
       sampled[midnights[nextMidnight++]] = Sample();
@@ -162,9 +160,11 @@ TEST_P(Soak, ThreeDaysAtUnitOne) {
       allocationsAfterAnHour = m.Allocations();
     }
     if (!firstSweepMs) return;
-    nextEventMs = residentAfterAnHour ? UINT64_MAX : Hour;
+    // Nothing to do before the next of these.
+    std::uint64_t nextEventMs = residentAfterAnHour ? UINT64_MAX : Hour;
     if (nextMidnight < midnights.size()) nextEventMs = std::min(nextEventMs, midnights[nextMidnight]);
     if (!drawing.empty()) nextEventMs = std::min(nextEventMs, drawing.begin()->first);
+    m.QuietUntil(nextEventMs);
   });
 
   const sim::RunResult result = sim::Run(RunProgram);

@@ -8,7 +8,7 @@
 #include "SimSupport.h"
 #include "present/Presenter.h"
 #include "program/Program.h"
-#include "program/radar/RunState.h"
+#include "program/RunState.h"
 
 namespace {
 

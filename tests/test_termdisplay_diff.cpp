@@ -13,9 +13,10 @@
 
 #include "core/raster/Draw.h"
 #include "core/raster/Framebuffer.h"
+#include "machines/real/termdisplay/CellWriter.h"
 #include "machines/real/termdisplay/PictureLayout.h"
 #include "machines/real/termdisplay/Shrink.h"
-#include "machines/real/termdisplay/Symbols.h"
+#include "machines/real/termdisplay/SymbolGrid.h"
 
 namespace platform::termdisplay {
 

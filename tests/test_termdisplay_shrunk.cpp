@@ -21,7 +21,7 @@
 #include "machines/real/termdisplay/Sixel.h"
 #include "present/Presenter.h"
 #include "program/Program.h"
-#include "program/radar/RunState.h"
+#include "program/RunState.h"
 
 using namespace platform::termdisplay;
 

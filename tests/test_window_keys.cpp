@@ -85,7 +85,11 @@ const KeyCase KeyCases[] = {
     {"Ctrl+Enter", Ctrl(Key::Enter), Kind::Code, 10, true},
     // Alt+Enter only toggles fullscreen.
     {"Alt+Enter", Alt(Key::Enter), Kind::ToggleFullscreen, 0, true},
-    // Ctrl with Alt is AltGr on some systems: its text must come through.
+    {"Alt+Backspace", Alt(Key::Backspace), Kind::Scan, 14, true},
+    // Ctrl with Alt: Alt wins, as on the PC (Ctrl+Alt+F10 quits) ...
+    {"Ctrl+Alt+F10", {Key::Function, 10, false, true, true}, Kind::Scan, 113, true},
+    {"Ctrl+Alt+Del", {Key::Delete, 0, false, true, true}, Kind::Scan, 163, true},
+    // ... but on a letter it is AltGr on some systems: its text must come through.
     {"Ctrl+Alt+q", {Key::Letter, 'q', false, true, true}, Kind::None, 0, false},
 };
 

@@ -10,39 +10,41 @@
 namespace platform::presenter {
 namespace {
 
+// The pictures, each cleared in place by a fresh run (too large to be made afresh).
 raster::Framebuffer framebuffer;
 raster::TextLog texts;
 std::array<std::uint8_t, raster::Width * raster::Height> shown{};
-std::unique_ptr<Display> display;
-std::uint64_t nextFrameMs = 0;
-// For a display whose frames keep to the clock: frame `framesSinceOrigin` is due
-// `framesSinceOrigin` periods after `originMs`.
-std::uint64_t originMs = 0;
-std::uint64_t framesSinceOrigin = 0;
-bool firstFrame = true;
-
-// The flashes. `candidate` is the last primitive drawn, when it drew in a colour and
-// may still be drawn over; `flashes` is a ring of the newest flashes made since the
-// last frame: `flashCount` of them (at most MaxFlashes), the next one goes to `nextFlash`.
-raster::Shape candidate;
-std::array<raster::Shape, MaxFlashes> flashes;
-int flashCount = 0;
-int nextFlash = 0;
 // The frame's flashes are drawn here, over black, and wiped again after composing.
 raster::Framebuffer glowLayer;
-// What glowed in the frame last shown: it must be shown again as it is now.
-raster::RowSpans glowShown;
-// The part of the screen composed for a frame, and the part of it that changed.
+// The part of the screen composed for a frame, and the part of it that changed:
+// scratch, filled afresh for every frame.
 raster::RowSpans area, changed;
 
-void ForgetFlashes() {
-  candidate = {};
-  flashCount = 0;
-  glowShown.Clear();
-}
+// Everything else a run of the presenter keeps, with its starting values: a display
+// attached or a fresh run starts from a new one.
+struct State {
+  std::unique_ptr<Display> display;
+  std::uint64_t nextFrameMs = 0;
+  // For a display whose frames keep to the clock: frame `framesSinceOrigin` is due
+  // `framesSinceOrigin` periods after `originMs`.
+  std::uint64_t originMs = 0;
+  std::uint64_t framesSinceOrigin = 0;
+  bool firstFrame = true;
+  // The flashes. `candidate` is the last primitive drawn, when it drew in a colour and
+  // may still be drawn over; `flashes` is a ring of the newest flashes made since the
+  // last frame: `flashCount` of them (at most MaxFlashes), the next one goes to
+  // `nextFlash`.
+  raster::Shape candidate;
+  std::array<raster::Shape, MaxFlashes> flashes{};
+  int flashCount = 0;
+  int nextFlash = 0;
+  // What glowed in the frame last shown: it must be shown again as it is now.
+  raster::RowSpans glowShown;
+};
+State state;
 
 bool FramePending() {
-  return firstFrame || !framebuffer.Dirty().Empty() || flashCount > 0 || !glowShown.Empty();
+  return state.firstFrame || !framebuffer.Dirty().Empty() || state.flashCount > 0 || !state.glowShown.Empty();
 }
 
 // Composing a row: the framebuffer's pixel where it is not black, else the glow's;
@@ -103,21 +105,23 @@ void Compose(const std::uint8_t* p, const std::uint8_t* g, std::uint8_t* s, int 
 // Draws the frame's flashes into the glow layer, oldest first, and returns where.
 const raster::RowSpans& DrawFlashes() {
   glowLayer.ForgetChanges();
-  for (int k = 0; k < flashCount; ++k)
-    raster::Draw(glowLayer, flashes[(nextFlash - flashCount + k + MaxFlashes) % MaxFlashes]);
-  flashCount = 0;
+  for (int k = 0; k < state.flashCount; ++k)
+    raster::Draw(glowLayer,
+                 state.flashes[(state.nextFlash - state.flashCount + k + MaxFlashes) % MaxFlashes]);
+  state.flashCount = 0;
   return glowLayer.DirtyRows();
 }
 
-void Present(std::uint64_t nowMs) {
+// Kept out of line: PresentIfDue, called at every poll, mostly finds nothing due.
+[[gnu::noinline]] void Present(std::uint64_t nowMs) {
   const raster::RowSpans& glow = DrawFlashes();
   // Only the rows' spans that were written, glow or glowed are looked at.
   area.Clear();
-  if (firstFrame) {
+  if (state.firstFrame) {
     area.Add(raster::Rect::Screen());
   } else {
     area.Add(framebuffer.DirtyRows());
-    area.Add(glowShown);
+    area.Add(state.glowShown);
     area.Add(glow);
   }
   changed.Clear();
@@ -137,29 +141,30 @@ void Present(std::uint64_t nowMs) {
     Compose(p, g, s, first, last);
     changed.Add(first, last, y);
   }
-  glowShown = glow;
+  const raster::RowSpans& glowShown = state.glowShown = glow;
   for (int y = glowShown.Box().y0; y <= glowShown.Box().y1; ++y)
     if (glowShown.Left(y) <= glowShown.Right(y))
       raster::FilledBar(glowLayer, glowShown.Left(y), y, glowShown.Right(y), y, 0);
-  if (firstFrame) {
+  if (state.firstFrame) {
     changed.Clear();
     changed.Add(raster::Rect::Screen());
   }
   framebuffer.ForgetChanges();
-  firstFrame = false;
-  if (!changed.Empty()) display->Show(shown.data(), changed, texts);
-  const auto fps = static_cast<std::uint64_t>(display->FramesPerSecond() > 0 ? display->FramesPerSecond() : 60);
-  if (!display->FramesOnTheClock()) {
-    nextFrameMs = nowMs + 1000 / fps;
+  state.firstFrame = false;
+  Display& display = *state.display;
+  if (!changed.Empty()) display.Show(shown.data(), changed, texts);
+  const auto fps = static_cast<std::uint64_t>(display.FramesPerSecond() > 0 ? display.FramesPerSecond() : 60);
+  if (!display.FramesOnTheClock()) {
+    state.nextFrameMs = nowMs + 1000 / fps;
     return;
   }
   // A frame later than the one after it starts the count again.
-  auto due = [fps](std::uint64_t frames) { return originMs + frames * 1000 / fps; };
-  if (framesSinceOrigin == 0 || nowMs >= due(framesSinceOrigin + 1)) {
-    originMs = nowMs;
-    framesSinceOrigin = 0;
+  auto due = [fps](std::uint64_t frames) { return state.originMs + frames * 1000 / fps; };
+  if (state.framesSinceOrigin == 0 || nowMs >= due(state.framesSinceOrigin + 1)) {
+    state.originMs = nowMs;
+    state.framesSinceOrigin = 0;
   }
-  nextFrameMs = due(++framesSinceOrigin);
+  state.nextFrameMs = due(++state.framesSinceOrigin);
 }
 
 }  // namespace
@@ -167,10 +172,11 @@ void Present(std::uint64_t nowMs) {
 raster::Framebuffer& Framebuffer() { return framebuffer; }
 
 void Drawing(const raster::Shape& shape) {
+  raster::Shape& candidate = state.candidate;
   if (candidate.kind != raster::Shape::Kind::Other && shape.Black() && shape.SameOutline(candidate)) {
-    flashes[nextFlash] = candidate;
-    nextFlash = (nextFlash + 1) % MaxFlashes;
-    if (flashCount < MaxFlashes) ++flashCount;
+    state.flashes[state.nextFlash] = candidate;
+    state.nextFlash = (state.nextFlash + 1) % MaxFlashes;
+    if (state.flashCount < MaxFlashes) ++state.flashCount;
     candidate = {};
     return;
   }
@@ -179,38 +185,31 @@ void Drawing(const raster::Shape& shape) {
 
 raster::TextLog& Texts() { return texts; }
 
-void Attach(std::unique_ptr<Display> newDisplay) {
-  display = std::move(newDisplay);
-  firstFrame = true;
-  ForgetFlashes();
-  nextFrameMs = 0;
-  framesSinceOrigin = 0;
+void Attach(std::unique_ptr<Display> display) {
+  state = {};
+  state.display = std::move(display);
 }
 
-Display* Active() { return display.get(); }
+Display* Active() { return state.display.get(); }
 
 void PresentIfDue(std::uint64_t nowMs) {
-  if (display && nowMs >= nextFrameMs && FramePending()) Present(nowMs);
+  if (state.display && nowMs >= state.nextFrameMs && FramePending()) Present(nowMs);
 }
 
 std::uint64_t NextFrameMs() {
-  if (!display || !FramePending()) return std::numeric_limits<std::uint64_t>::max();
-  return nextFrameMs;
+  if (!state.display || !FramePending()) return std::numeric_limits<std::uint64_t>::max();
+  return state.nextFrameMs;
 }
 
-std::uint64_t FrameDueMs() { return display ? nextFrameMs : 0; }
+std::uint64_t FrameDueMs() { return state.display ? state.nextFrameMs : 0; }
 
 const std::uint8_t* LastFrame() { return shown.data(); }
 
 void Reset() {
-  display.reset();
+  state = {};
   framebuffer.Clear();
   texts.Clear();
   shown.fill(0);
-  firstFrame = true;
-  ForgetFlashes();
-  nextFrameMs = 0;
-  framesSinceOrigin = 0;
 }
 
 }  // namespace platform::presenter

@@ -17,7 +17,7 @@
 #include "core/raster/Framebuffer.h"
 #include "core/raster/Shape.h"
 #include "core/raster/TextLog.h"
-#include "machine/Display.h"
+#include "devices/Display.h"
 
 namespace platform::presenter {
 
@@ -26,9 +26,8 @@ constexpr int MaxFlashes = 10;
 
 raster::Framebuffer& Framebuffer();
 
-// Called by the graphics service before it draws each primitive into the
-// framebuffer, with the primitive and its colours (text, image stamps and clearing
-// the screen as kind Other).
+// To be told before each primitive is drawn into the framebuffer, with the primitive
+// and its colours (text, image stamps and clearing the screen as kind Other).
 void Drawing(const raster::Shape& shape);
 
 // The texts drawn on the framebuffer since it was last cleared, handed to the
@@ -36,12 +35,13 @@ void Drawing(const raster::Shape& shape);
 // mode change.
 raster::TextLog& Texts();
 
-// Called by graphics start with the display found, by the machine's end with nullptr.
+// Shows the framebuffer on `display` from now on (nullptr: on none), starting with a
+// whole frame; the flashes not yet shown are forgotten.
 void Attach(std::unique_ptr<Display> display);
 Display* Active();
 
-// Called by the machines whenever the program gives them time: presents a frame
-// when one is due (at most the display's FramesPerSecond).
+// Presents a frame when one is due (at most the display's FramesPerSecond): to be
+// called whenever the program gives the machine time.
 void PresentIfDue(std::uint64_t nowMs);
 
 // When PresentIfDue has a frame to present next, or UINT64_MAX when nothing waits.
@@ -50,7 +50,8 @@ std::uint64_t NextFrameMs();
 // the program does before then is seen no earlier. 0 without a display.
 std::uint64_t FrameDueMs();
 
-// The composed frame last presented (palette indices), for tests.
+// The composed frame last presented (palette indices, 640 × 480): the picture as the
+// display was last handed it, flashes included.
 const std::uint8_t* LastFrame();
 
 // Forgets the display, the flashes and the composed frame (a fresh run).

@@ -1,8 +1,8 @@
 #include "program/Program.h"
 
+#include "program/RunState.h"
 #include "program/prelude/Prelude.h"
 #include "program/radar/Radar.h"
-#include "program/radar/RunState.h"
 
 void RunProgram() {
   DialUpPrelude();

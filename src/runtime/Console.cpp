@@ -6,7 +6,7 @@
 
 #include "core/input/LineEditor.h"
 #include "core/input/NumberReader.h"
-#include "machine/KeyBuffer.h"
+#include "devices/KeyBuffer.h"
 #include "runtime/ConsoleInternal.h"
 #include "runtime/CurrentMachine.h"
 #include "runtime/ProgramEnd.h"

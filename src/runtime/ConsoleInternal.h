@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "machine/Machine.h"
+#include "devices/Machine.h"
 
 namespace platform::console {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "machine/KeyBuffer.h"
+#include "devices/KeyBuffer.h"
 #include "runtime/ConsoleInternal.h"
 #include "runtime/GraphicsInternal.h"
 

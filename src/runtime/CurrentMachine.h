@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "machine/Machine.h"
+#include "devices/Machine.h"
 
 namespace platform {
 

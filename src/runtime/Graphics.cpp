@@ -26,12 +26,17 @@ struct Settings {
   std::uint16_t charSize = 1;
 };
 
-bool started = false;
-Settings settings;
+// A run's graphics: started by InitGraph, with its settings.
+struct State {
+  bool started = false;
+  Settings settings;
+};
+State state;
+Settings& settings = state.settings;  // the settings of the run's graphics
 
 // The first graphics request made without a display ends the program.
 void RequireStarted() {
-  if (started) return;
+  if (state.started) return;
   console::Fail("BGI Error: Graphics not initialized (use InitGraph)", 1);
 }
 
@@ -66,12 +71,11 @@ void ClearScreen() {
 }  // namespace
 
 void Reset() {
-  started = false;
-  settings = Settings{};
+  state = {};
   presenter::Reset();
 }
 
-bool Started() { return started; }
+bool Started() { return state.started; }
 
 }  // namespace platform::graphics
 
@@ -86,8 +90,7 @@ void InitGraph(std::int16_t& Driver, std::int16_t& Mode, std::string_view /*Path
   }
   presenter::Attach(std::move(display));
   ClearScreen();
-  settings = {};
-  started = true;
+  state = {.started = true, .settings = {}};
   Driver = VgaDriver;
   Mode = VgaHiMode;
 }

@@ -1,7 +1,6 @@
 #pragma once
-// The keyboard: one buffer fed by every source (terminal bytes, window key events).
-// An ordinary key is one code; a function, cursor, editing or Alt key is two codes,
-// 0 and then its scan code.
+// The keyboard: one buffer of the keys typed, in order. An ordinary key is one code; a
+// function, cursor, editing or Alt key is two codes, 0 and then its scan code.
 
 // True when a code is waiting (or a Ctrl-Break has been
 // recorded, which reads like a waiting key). Gives the platform time to keep its

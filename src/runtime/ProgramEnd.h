@@ -1,6 +1,10 @@
 #pragma once
 // Ending the program. The terminal's modes are restored, the last picture stays.
+//
+// The exit codes: 0 the quit key; 1 graphics not started; 101 the console's output
+// could not be written; 106 a bad entry at the prompt; 255 Ctrl-Break; and, set by the
+// machine rather than the program, 2 a bad option or variable (before anything
+// starts) and 128 + N when signal N ended the run.
 
-// Never returns. The exit codes in use: 0 quit key, 1 graphics not started, 106 bad
-// entry, 255 Ctrl-Break.
+// Never returns.
 [[noreturn]] void Halt(int ExitCode);

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "machine/KeyBuffer.h"
+#include "devices/KeyBuffer.h"
 #include "runtime/Clock.h"
 #include "runtime/ConsoleInternal.h"
 #include "runtime/CurrentMachine.h"

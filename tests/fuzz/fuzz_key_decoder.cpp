@@ -27,7 +27,7 @@ struct KnownKey {
   std::vector<KeyEvent> events;  // decoded, with a flush after the bytes
 };
 
-KeyEvent Reply(std::string_view text) { return {KeyEvent::Kind::Reply, 0, std::string(text)}; }
+KeyEvent Reply(std::string_view text) { return KeyEvent::Reply(std::string(text)); }
 
 const std::vector<KnownKey>& KnownKeys() {
   using namespace std::literals;
@@ -43,6 +43,8 @@ const std::vector<KnownKey>& KnownKeys() {
       {"\x1bOP"sv, {KeyEvent::Scan(59)}},
       {"\x1b[24~"sv, {KeyEvent::Scan(134)}},
       {"\x1b[21;3~"sv, {KeyEvent::Scan(113)}},
+      {"\x1b[21;7~"sv, {KeyEvent::Scan(113)}},
+      {"\x1b[7~"sv, {KeyEvent::Scan(71)}},
       {"\x1b[1;5D"sv, {KeyEvent::Scan(115)}},
       {"\x1b[[E"sv, {KeyEvent::Scan(63)}},
       {"\x1bq"sv, {KeyEvent::Scan(16)}},
@@ -103,11 +105,10 @@ class Harness {
     for (std::size_t i = from; i < events_.size(); ++i) {
       const KeyEvent& e = events_[i];
       switch (e.kind) {
-        case KeyEvent::Kind::Scan:
-          FUZZ_CHECK(e.value != 0, "a scan code of 0");
-          break;
-        case KeyEvent::Kind::Code:
-          if (e.value == 0x1B)
+        case KeyEvent::Kind::Key:
+          if (e.key.kind == platform::input::KeyAction::Kind::Scan)
+            FUZZ_CHECK(e.key.value != 0, "a scan code of 0");
+          if (e.key == KeyEvent::Code(0x1B).key)
             FUZZ_CHECK(mayStartWithEsc && i == from, "an Esc from inside a sequence came out as a key");
           break;
         case KeyEvent::Kind::Reply:

@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decoder.Feed('q', events);
     decoder.Flush(events);
     std::vector<KeyEvent> expected;
-    if (reply.kept) expected.push_back({KeyEvent::Kind::Reply, 0, reply.bytes});
+    if (reply.kept) expected.push_back(KeyEvent::Reply(std::string(reply.bytes)));
     expected.push_back(KeyEvent::Code('q'));
     FUZZ_CHECK(events == expected, "a reply cut by late parts came out as keys, or not whole");
     FUZZ_CHECK(!decoder.Pending() && !decoder.InSequence(), "the decoder still inside the reply after it");

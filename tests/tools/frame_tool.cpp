@@ -26,7 +26,7 @@
 #include "machines/sim/SimMachine.h"
 #include "present/Presenter.h"
 #include "program/Program.h"
-#include "program/radar/RunState.h"
+#include "program/RunState.h"
 
 namespace {
 

@@ -7,21 +7,22 @@ root = sys.argv[1]
 # The entries start the program on their machine: they alone may include it.
 entries = {'main.cpp', 'machines/web/main.cpp'}
 # What each folder may include, itself among them (the deepest folder that matches
-# counts); machines/real itself may include any of its device folders.
+# counts); machines/real itself may include any of its device folders. The one place
+# the layers' rule is written: HACKING.md and CMakeLists.txt point here.
 allowed={
  'core':{'core'},
- 'machine':{'machine','core'},
- 'present':{'present','machine','core'},
- 'runtime':{'runtime','present','machine','core'},
+ 'devices':{'devices','core'},
+ 'present':{'present','devices','core'},
+ 'runtime':{'runtime','present','devices','core'},
  'program':{'program','runtime'},
- 'machines/sim':{'machines/sim','runtime','present','machine','core'},
- 'machines/web':{'machines/web','runtime','present','machine','core'},
+ 'machines/sim':{'machines/sim','runtime','present','devices','core'},
+ 'machines/web':{'machines/web','runtime','present','devices','core'},
  'machines/real/sdl':{'machines/real/sdl'},
- 'machines/real/audio':{'machines/real/audio','machines/real/sdl','machine','core'},
- 'machines/real/terminal':{'machines/real/terminal','machine','core'},
- 'machines/real/termdisplay':{'machines/real/termdisplay','machines/real/terminal','machine','core'},
- 'machines/real/window':{'machines/real/window','machines/real/sdl','machine','core'},
- 'machines/real':{'machines/real','runtime','present','machine','core'},
+ 'machines/real/audio':{'machines/real/audio','machines/real/sdl','devices','core'},
+ 'machines/real/terminal':{'machines/real/terminal','devices','core'},
+ 'machines/real/termdisplay':{'machines/real/termdisplay','machines/real/terminal','devices','core'},
+ 'machines/real/window':{'machines/real/window','machines/real/sdl','devices','core'},
+ 'machines/real':{'machines/real','runtime','present','devices','core'},
 }
 def layer(path):
     best=None

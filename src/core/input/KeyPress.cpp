@@ -78,6 +78,7 @@ KeyAction WithAlt(const KeyPress& press) {
   KeyAction action;
   switch (press.key) {
     case Key::Enter: action.kind = Kind::ToggleFullscreen; break;
+    case Key::Backspace: action = Scan(14); break;
     case Key::Letter:
       if (ValidLetter(press.symbol)) action = Scan(static_cast<std::uint8_t>(input::AltScan(press.symbol)));
       break;
@@ -97,9 +98,9 @@ KeyAction WithAlt(const KeyPress& press) {
 KeyAction TranslateKey(const KeyPress& press) {
   if (press.key == Key::Break) return BreakKey();
   if (press.key == Key::Pause) return press.ctrl ? BreakKey() : KeyAction{};
-  // Ctrl and Alt together have no PC code; on some systems they are AltGr, so the
-  // text they make goes through.
-  if (press.ctrl && press.alt) return {};
+  // With several modifiers held Alt wins, then Ctrl, as on the PC; but Ctrl and Alt
+  // on a letter or digit are AltGr on some systems, so the text they make goes through.
+  if (press.ctrl && press.alt && (press.key == Key::Letter || press.key == Key::Digit)) return {};
   if (press.alt) return WithAlt(press);
   if (press.ctrl) return WithCtrl(press);
   if (press.shift) return Shifted(press);

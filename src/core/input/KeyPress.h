@@ -1,9 +1,11 @@
 #pragma once
-// What the window's key events become on the PC keyboard. Pure: the window describes
-// each key press in these terms (no SDL types) and pushes what comes back.
+// What a key press becomes on the PC keyboard: the one rule for every key source.
+// Pure: a source describes each key press in these terms and puts what comes back
+// into the keyboard buffer.
 //
-// Printable characters arrive as text input (so Shift and the keyboard layout are
-// right) and become their ASCII code; every other key is decided on the key press.
+// Printable characters arrive as text (so Shift and the keyboard layout are right)
+// and become their ASCII code; every other key is decided on the key press. With
+// several modifiers held, Alt wins over Ctrl and Ctrl over Shift.
 
 #include <cstdint>
 #include <string>
@@ -49,8 +51,8 @@ struct KeyAction {
     Code,              // keys::Push(value)
     Scan,              // keys::PushScan(value)
     Break,             // keys::RecordBreak()
-    ToggleFullscreen,  // Alt+Enter; in the window F11 too, and Esc while fullscreen
-    SavePicture,       // Print Screen in the window: the picture to a file
+    ToggleFullscreen,  // Alt+Enter; with TranslateWindowKey F11 too, and Esc while fullscreen
+    SavePicture,       // Print Screen, with TranslateWindowKey: the picture to a file
   };
   Kind kind = Kind::None;
   std::uint8_t value = 0;
@@ -63,8 +65,8 @@ struct KeyAction {
 
 KeyAction TranslateKey(const KeyPress& press);
 
-// A key press in the window, which keeps keys of its own as well: F11 toggles
-// fullscreen, and Esc leaves it (`fullscreen`: the window is); Print Screen saves the
+// A key press on a display that keeps keys of its own as well: F11 toggles
+// fullscreen, and Esc leaves it (`fullscreen`: it is); Print Screen saves the
 // picture. The program sees none of them then; Esc not fullscreen, and F11 with a
 // modifier, are its keys.
 KeyAction TranslateWindowKey(const KeyPress& press, bool fullscreen);

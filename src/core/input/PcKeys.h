@@ -1,6 +1,5 @@
 #pragma once
-// The scan codes of the PC keyboard's two-code keys, shared by every key source (the
-// terminal's decoder, the window's key events). Pure.
+// The scan codes of the PC keyboard's two-code keys. Pure.
 
 #include <cstdint>
 

@@ -43,6 +43,10 @@ struct Rect {
     Add(other.x0, other.y0);
     Add(other.x1, other.y1);
   }
+  // Whether the two have a pixel in common.
+  bool Meets(const Rect& other) const {
+    return !Empty() && !other.Empty() && x0 <= other.x1 && other.x0 <= x1 && y0 <= other.y1 && other.y0 <= y1;
+  }
   static Rect Screen() { return {0, 0, Width - 1, Height - 1}; }
 };
 
@@ -176,7 +180,7 @@ class Framebuffer {
   const Rect& Dirty() const { return dirty_.Box(); }
   const RowSpans& DirtyRows() const { return dirty_; }
 
-  // Called by the presenter once it has taken a frame.
+  // Forgets the changes so far: the next changes start afresh.
   void ForgetChanges() { dirty_.Clear(); }
 
   static int Index(int x, int y) { return y * Width + x; }

@@ -1,6 +1,8 @@
 #include "core/raster/TextLog.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include "core/raster/Font8x8.h"
 
@@ -15,23 +17,21 @@ const std::array<std::uint8_t, 8>& Glyph(char c) {
   return Font8x8[code >= FirstGlyph && code <= LastGlyph ? code - FirstGlyph : 0];
 }
 
-struct Box {
-  std::int64_t x0, y0, x1, y1;
-};
-
-Box BoxOf(std::int64_t x, std::int64_t y, std::size_t length) {
-  return {x, y, x + Cell * static_cast<std::int64_t>(length) - 1, y + Cell - 1};
+// The cells of a text of `length` characters at (x, y), its far edges held within int.
+Rect BoxOf(int x, int y, std::size_t length) {
+  constexpr std::int64_t Most = std::numeric_limits<int>::max();
+  const std::int64_t x1 = std::int64_t{x} + Cell * static_cast<std::int64_t>(length) - 1;
+  return {x, y, static_cast<int>(std::min(x1, Most)),
+          static_cast<int>(std::min(std::int64_t{y} + Cell - 1, Most))};
 }
-
-bool Overlap(const Box& a, const Box& b) { return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1; }
 
 }  // namespace
 
 void TextLog::Add(int x, int y, std::string_view text, std::uint8_t color) {
   if (text.empty()) return;
-  const Box box = BoxOf(x, y, text.size());
-  if (!Overlap(box, {0, 0, Width - 1, Height - 1})) return;
-  std::erase_if(runs_, [&](const TextRun& run) { return Overlap(box, BoxOf(run.x, run.y, run.text.size())); });
+  const Rect box = BoxOf(x, y, text.size());
+  if (!box.Meets(Rect::Screen())) return;
+  std::erase_if(runs_, [&](const TextRun& run) { return box.Meets(BoxOf(run.x, run.y, run.text.size())); });
   if (runs_.size() >= MaxRuns) runs_.erase(runs_.begin());
   runs_.push_back({x, y, color, std::string(text)});
 }
@@ -87,11 +87,34 @@ std::vector<TextRun> StandingTexts(const TextLog& log, const std::uint8_t* pixel
     for (std::size_t i = 0; i < text.text.size(); ++i) {
       const int x = run.x + static_cast<int>(Cell) * static_cast<int>(i);
       if (!GlyphStands(pixels, x, run.y, run.text[i], run.color)) text.text[i] = '\0';
-      else if (run.text[i] > ' ' && run.text[i] < 0x7F) seen = true;
+      else if (Inked(run.text[i])) seen = true;
     }
     if (seen) standing.push_back(std::move(text));
   }
   return standing;
+}
+
+bool TakeStandingTexts(std::vector<TextRun>& standing, const TextLog& log, const std::uint8_t* pixels,
+                       RowSpans& area) {
+  std::vector<TextRun> texts = StandingTexts(log, pixels);
+  if (texts == standing) return false;
+  for (const std::vector<TextRun>* list : {&standing, &texts})
+    for (const TextRun& text : *list) area.Add(GlyphBox(text));
+  standing = std::move(texts);
+  return true;
+}
+
+void CopyWithoutTexts(std::uint8_t* picture, const std::uint8_t* frame, const RowSpans& area,
+                      const std::vector<TextRun>& texts) {
+  const Rect& box = area.Box();
+  if (box.Empty()) return;
+  for (int y = box.y0; y <= box.y1; ++y) {
+    if (area.Left(y) > area.Right(y)) continue;
+    const std::size_t at = static_cast<std::size_t>(y) * Width + static_cast<std::size_t>(area.Left(y));
+    std::memcpy(picture + at, frame + at, static_cast<std::size_t>(area.Right(y) - area.Left(y) + 1));
+  }
+  // Only the rows copied afresh hold glyphs still to erase.
+  EraseTexts(picture, texts, box.y0, box.y1);
 }
 
 }  // namespace raster

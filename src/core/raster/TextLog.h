@@ -13,6 +13,9 @@
 
 namespace raster {
 
+// Whether the font draws `c` with ink: printable ASCII but the blank.
+constexpr bool Inked(char c) { return c > ' ' && c < 0x7F; }
+
 // A text drawn, or one that stands in the picture (StandingTexts: a character that no
 // longer stands is '\0').
 struct TextRun {
@@ -62,5 +65,17 @@ void EraseTexts(std::uint8_t* pixels, const std::vector<TextRun>& texts, int y0,
 // The texts of `log` that still stand in `pixels`, oldest first: each character that
 // no longer stands is '\0', and a text with no printable character standing is left out.
 std::vector<TextRun> StandingTexts(const TextLog& log, const std::uint8_t* pixels);
+
+// Takes the texts of `log` that stand in `pixels` as `standing`. Where they differ
+// from those it held, adds the glyph boxes of both, the texts that went and those
+// that came, to `area` and returns true.
+bool TakeStandingTexts(std::vector<TextRun>& standing, const TextLog& log, const std::uint8_t* pixels,
+                       RowSpans& area);
+
+// Copies the rows' spans `area` of `frame` into `picture` (both 640 × 480 palette
+// indices) and erases the glyphs of `texts` there: the picture as it shows without
+// its texts, brought up to date where it changed.
+void CopyWithoutTexts(std::uint8_t* picture, const std::uint8_t* frame, const RowSpans& area,
+                      const std::vector<TextRun>& texts);
 
 }  // namespace raster

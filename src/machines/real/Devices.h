@@ -5,8 +5,8 @@
 #include <span>
 
 #include "core/settings/CommandLine.h"
-#include "machine/Display.h"
-#include "machine/SpeakerDriver.h"
+#include "devices/Display.h"
+#include "devices/SpeakerDriver.h"
 
 namespace platform {
 

@@ -13,12 +13,13 @@
 #include <string>
 
 #include "core/png/Png.h"
-#include "machine/KeyBuffer.h"
-#include "machine/Monotonic.h"
-#include "machine/PauseLoop.h"
-#include "machine/RestingSpeaker.h"
+#include "devices/KeyBuffer.h"
+#include "devices/Monotonic.h"
+#include "devices/PauseLoop.h"
+#include "devices/RestingSpeaker.h"
 #include "machines/real/Devices.h"
 #include "machines/real/sdl/Sdl.h"
+#include "machines/real/termdisplay/CellWriter.h"
 #include "machines/real/terminal/Reader.h"
 #include "machines/real/terminal/Terminal.h"
 #include "machines/real/window/Window.h"
@@ -55,7 +56,9 @@ class RealMachine final : public Machine, private PauseLoop::Host {
   bool ConsoleMoveTo(ConsoleCursor from, ConsoleCursor to) override {
     // A file or pipe gets the text in reading order: a new row starts a new line.
     if (!terminal::OutputIsTerminal()) return Send(to.row != from.row ? "\n" : "\r");
-    return Send("\x1b[" + std::to_string(to.row) + ";" + std::to_string(to.column) + "H");
+    std::string move;
+    termdisplay::AppendMoveTo(move, to.row - 1, to.column - 1);
+    return Send(move);
   }
 
   // The terminal's own cursor stands where the console's is.

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/settings/Settings.h"
-#include "machine/Machine.h"
+#include "devices/Machine.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "machine/Machine.h"
+#include "devices/Machine.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
 #include "machines/sim/SimMachine.h"
 
-#include "machine/KeyBuffer.h"
+#include "devices/KeyBuffer.h"
 #include "present/Presenter.h"
 #include "runtime/CurrentMachine.h"
 
@@ -38,11 +38,11 @@ void SimMachine::Break(std::uint64_t atMs) {
     if (input.atMs == atMs && input.codes.empty()) input.ctrlBreak = true;
 }
 
-void SimMachine::Deliver(std::uint64_t upToMs) {
+void SimMachine::DeliverDue(std::uint64_t upToMs) {
   while (!script_.empty() && script_.front().atMs <= upToMs) {
     const ScriptedInput& input = script_.front();
-    for (std::uint8_t code : input.codes) platform::keys::Push(code);
-    if (input.ctrlBreak) platform::keys::RecordBreak();
+    for (std::uint8_t code : input.codes) platform::keys::Put({platform::input::KeyAction::Kind::Code, code});
+    if (input.ctrlBreak) platform::keys::Put({platform::input::KeyAction::Kind::Break});
     script_.pop_front();
   }
 }
@@ -61,7 +61,7 @@ void SimMachine::Pause(std::uint16_t milliseconds) {
   const std::uint64_t deadlineMs = nowMs_ + milliseconds;
   ++pauses_;
   Deliver(nowMs_);
-  if (onPause_) onPause_(nowMs_);
+  if (onPause_ && nowMs_ >= quietUntilMs_) onPause_(nowMs_);
   if (deadlineMs > stopAtMs_) {
     nowMs_ = stopAtMs_;
     throw OutOfTime{};

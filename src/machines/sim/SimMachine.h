@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/Machine.h"
+#include "devices/Machine.h"
 
 namespace sim {
 
@@ -45,8 +45,12 @@ class SimMachine final : public platform::Machine {
   void SetDisplay(std::unique_ptr<platform::Display> display) { display_ = std::move(display); }
   // Virtual time at which the run is stopped (OutOfTime is thrown).
   void StopAt(std::uint64_t ms) { stopAtMs_ = ms; }
-  // Called at the start of every pause, with the virtual time.
+  // Called at the start of every pause, with the virtual time; from the time set with
+  // QuietUntil on, when one is set.
   void OnPause(std::function<void(std::uint64_t)> hook) { onPause_ = std::move(hook); }
+  // The pause hook is not called before virtual time `ms` (a long run that looks only
+  // now and then).
+  void QuietUntil(std::uint64_t ms) { quietUntilMs_ = ms; }
   // Called whenever the program gives time without pausing (key polls).
   void OnPoll(std::function<void(std::uint64_t)> hook) { onPoll_ = std::move(hook); }
   // The clock stands still at the start time (virtual time still runs for pauses).
@@ -56,6 +60,8 @@ class SimMachine final : public platform::Machine {
   // it is. On until switched off.
   void SetRasterizing(bool on) { rasterizing_ = on; }
 
+  // Its inspection: what tests, benchmarks and the icon maker read of a run (with the
+  // presenter's LastFrame for the picture); nothing in the run asks for any of it.
   // Row `row` (1-based) of the console: 80 characters, '?' for one not in ASCII.
   std::string Row(int row) const;
   // The console's cursor.
@@ -87,7 +93,11 @@ class SimMachine final : public platform::Machine {
     bool ctrlBreak;
   };
 
-  void Deliver(std::uint64_t upToMs);
+  // The scripted keys due by `upToMs` into the keyboard buffer.
+  void Deliver(std::uint64_t upToMs) {
+    if (!script_.empty() && script_.front().atMs <= upToMs) DeliverDue(upToMs);
+  }
+  void DeliverDue(std::uint64_t upToMs);
 
   platform::LocalTime start_;
   std::uint64_t nowMs_ = 0;
@@ -100,6 +110,7 @@ class SimMachine final : public platform::Machine {
   int allocations_ = 0;
   std::unique_ptr<platform::Display> display_;
   std::function<void(std::uint64_t)> onPause_;
+  std::uint64_t quietUntilMs_ = 0;
   std::function<void(std::uint64_t)> onPoll_;
   bool clockFrozen_ = false;
   bool rasterizing_ = true;

@@ -4,7 +4,7 @@
 // browser has Web Audio; the sound itself starts with the first key press, as browsers
 // want a gesture before they play anything.
 
-#include "machine/SpeakerDriver.h"
+#include "devices/SpeakerDriver.h"
 #include "machines/web/Page.h"
 
 namespace platform::web {

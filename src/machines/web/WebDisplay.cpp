@@ -49,14 +49,14 @@ class PageDisplay final : public Display {
     const std::vector<raster::TextRun>& runs = texts.Runs();
     const auto touched = [&](const raster::TextRun& run) {
       const raster::Rect box = raster::GlyphBox(run);
-      return !box.Empty() && box.x0 <= changed.x1 && changed.x0 <= box.x1 && box.y0 <= changed.y1 && changed.y0 <= box.y1;
+      return raster::GlyphBox(run).Meets(changed);
     };
     if (runs == shownRuns_ && std::none_of(runs.begin(), runs.end(), touched)) return;
     shownRuns_ = runs;
     std::string lines;
     for (const raster::TextRun& run : raster::StandingTexts(texts, frame)) {
       lines += std::to_string(run.x) + ' ' + std::to_string(run.y) + ' ';
-      for (const char c : run.text) lines += c > ' ' && c < 0x7F ? c : ' ';
+      for (const char c : run.text) lines += raster::Inked(c) ? c : ' ';
       lines += '\n';
     }
     if (lines == shownTexts_) return;

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "machine/Display.h"
+#include "devices/Display.h"
 
 namespace platform::web {
 

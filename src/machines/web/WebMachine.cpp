@@ -7,10 +7,10 @@
 #include <string>
 
 #include "core/input/KeyPress.h"
-#include "machine/KeyBuffer.h"
-#include "machine/PauseLoop.h"
-#include "machine/RestingSpeaker.h"
-#include "machine/SpeakerDriver.h"
+#include "devices/KeyBuffer.h"
+#include "devices/PauseLoop.h"
+#include "devices/RestingSpeaker.h"
+#include "devices/SpeakerDriver.h"
 #include "machines/web/Page.h"
 #include "machines/web/PageSpeaker.h"
 #include "machines/web/WebDisplay.h"
@@ -27,8 +27,7 @@ constexpr double SliceMs = 8;
 // stalled, and the run goes on from now at its pace instead of catching up.
 constexpr std::int64_t MaxDebtUs = 20000;
 
-// Times the program gave the platform time without pausing: the sweep loop's key
-// polls, one a step. For the benchmarks.
+// WebPollCount's count (WebMachine.h).
 std::uint32_t polls = 0;
 
 // The displays graphics start tries: the page's canvas.
@@ -159,6 +158,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebPutKey(int kind, int value, const char* t
   const platform::input::KeyAction action{static_cast<platform::input::KeyAction::Kind>(kind),
                                           static_cast<std::uint8_t>(value)};
   if (platform::keys::Put(action)) return 1;
-  for (const char* c = text; *c != 0; ++c) platform::keys::Push(static_cast<std::uint8_t>(*c));
+  for (const char* c = text; *c != 0; ++c)
+    platform::keys::Put({platform::input::KeyAction::Kind::Code, static_cast<std::uint8_t>(*c)});
   return *text != 0 ? 1 : 0;
 }

@@ -1,6 +1,6 @@
 #include "program/prelude/Prelude.h"
 
-#include "program/radar/RunState.h"
+#include "program/RunState.h"
 #include "runtime/Console.h"
 #include "runtime/Pause.h"
 #include "runtime/Speaker.h"

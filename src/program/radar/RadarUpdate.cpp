@@ -1,7 +1,7 @@
 #include <string>
 
+#include "program/RunState.h"
 #include "program/radar/Radar.h"
-#include "program/radar/RunState.h"
 #include "runtime/Clock.h"
 #include "runtime/Graphics.h"
 #include "runtime/Pause.h"

@@ -1,5 +1,5 @@
+#include "program/RunState.h"
 #include "program/radar/Radar.h"
-#include "program/radar/RunState.h"
 #include "runtime/Graphics.h"
 #include "runtime/Keyboard.h"
 #include "runtime/Pause.h"

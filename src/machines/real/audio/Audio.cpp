@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "machine/Monotonic.h"
+#include "devices/Monotonic.h"
 #include "machines/real/audio/SquareSynth.h"
 #include "machines/real/audio/StreamClock.h"
 #include "machines/real/sdl/Sdl.h"
@@ -187,19 +187,21 @@ void CloseDevice(SDL_AudioDeviceID device) {
   SDL_CloseAudioDevice(device);  // waits for the callback to finish
 }
 
-SDL_AudioDeviceID device = 0;
-// Shared with the threads that open and close the device, which may outlive a wait.
-std::shared_ptr<Speaker> speaker;
+// A device (0 until it opens) and the speaker that feeds it; shared with the threads
+// that open and close the device, which may outlive a wait.
+struct Device {
+  std::shared_ptr<Speaker> speaker = std::make_shared<Speaker>(WantedRate);
+  SDL_AudioDeviceID device = 0;
+};
+
+// The device open, or nullptr.
+std::shared_ptr<Device> open;
 
 }  // namespace
 
 bool Open() {
-  if (speaker) return true;
-  struct Opening {
-    std::shared_ptr<Speaker> speaker = std::make_shared<Speaker>(WantedRate);
-    SDL_AudioDeviceID device = 0;
-  };
-  auto opening = std::make_shared<Opening>();
+  if (open) return true;
+  auto opening = std::make_shared<Device>();
   const bool answered = RunWithin(
       OpenBound,
       [opening] {
@@ -218,34 +220,31 @@ bool Open() {
     sdl::Stop(SDL_INIT_AUDIO);
     return false;
   }
-  speaker = opening->speaker;
-  device = opening->device;
+  open = std::move(opening);
   return true;
 }
 
-void Tone(std::uint16_t hertz) { speaker->Queue(hertz); }
+void Tone(std::uint16_t hertz) { open->speaker->Queue(hertz); }
 
-void Off() { speaker->Queue(0); }
+void Off() { open->speaker->Queue(0); }
 
-void Suspend() { speaker->SetSuspended(true); }
+void Suspend() { open->speaker->SetSuspended(true); }
 
-void Resume() { speaker->SetSuspended(false); }
+void Resume() { open->speaker->SetSuspended(false); }
 
-void Rest() { speaker->SetResting(true); }
+void Rest() { open->speaker->SetResting(true); }
 
-void Wake() { speaker->SetResting(false); }
+void Wake() { open->speaker->SetResting(false); }
 
 void Close() {
-  if (!speaker) return;
-  speaker->Release();
-  const SDL_AudioDeviceID closing = device;
-  if (RunWithin(CloseBound, [closing, keep = speaker] { CloseDevice(closing); })) {
+  if (!open) return;
+  open->speaker->Release();
+  if (RunWithin(CloseBound, [closing = open] { CloseDevice(closing->device); })) {
     sdl::Stop(SDL_INIT_AUDIO);
   } else {
     sdl::Abandon();
   }
-  device = 0;
-  speaker.reset();
+  open.reset();
 }
 
 }  // namespace platform::audio

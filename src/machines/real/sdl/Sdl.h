@@ -1,5 +1,5 @@
 #pragma once
-// The one SDL2 set-up shared by the window display and the speaker. SDL is started
+// The one SDL2 set-up shared by every device that uses SDL. SDL is started
 // quietly: it installs no signal handlers (the machine handles SIGINT and SIGTERM),
 // logs nothing, and neither it nor the libraries it loads (ALSA, Xlib, Wayland, GL)
 // may print on the terminal.
@@ -9,15 +9,14 @@
 namespace platform::sdl {
 
 // Starts one SDL subsystem (SDL_INIT_AUDIO or SDL_INIT_VIDEO); a subsystem already
-// started is not started again. Called by the speaker's and the window's Open. False
-// when the subsystem cannot start here.
+// started is not started again. False when the subsystem cannot start here.
 bool Start(std::uint32_t subsystem);
 
-// Quits one subsystem that Start started (the window and the speaker on close).
+// Quits one subsystem that Start started.
 void Stop(std::uint32_t subsystem);
 
-// Quits every subsystem started, then SDL itself. Called once at program end, after
-// the speaker and the window are closed.
+// Quits every subsystem started, then SDL itself: once, at program end, after every
+// device that uses SDL is closed.
 void Stop();
 
 // A call into SDL that did not come back (a sound server that stopped answering): from

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/raster/TextLog.h"
+#include "machines/real/termdisplay/CellWriter.h"
 #include "machines/real/termdisplay/Shrink.h"
 #include "machines/real/termdisplay/TerminalColors.h"
 
@@ -13,25 +14,9 @@ namespace {
 
 using namespace std::string_literals;
 
-void AppendMoveTo(std::string& out, int column, int row) {
-  out += "\x1b[" + std::to_string(row + 1) + ';' + std::to_string(column + 1) + 'H';
-}
-
 // Whether a text's character goes out as a character: only what the font draws, not
 // blanks (the picture shows in their cells) nor what no longer stands ('\0').
-bool Drawn(char c) { return c > ' ' && c < 0x7F; }
-
-bool Meet(const raster::Rect& a, const raster::Rect& b) {
-  return !a.Empty() && !b.Empty() && a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
-}
-
-// Grows `area` by the 8 × 8 cells of `text`'s glyphs.
-void AddGlyphs(const raster::TextRun& text, raster::Rect& area) {
-  const raster::Rect box = raster::GlyphBox(text);
-  if (box.Empty()) return;
-  area.Add(box.x0, box.y0);
-  area.Add(box.x1, box.y1);
-}
+bool Drawn(char c) { return raster::Inked(c); }
 
 // Whether every pixel of `r` (on the screen) is `color`.
 bool AllOf(const std::uint8_t* frame, const raster::Rect& r, std::uint8_t color) {
@@ -111,10 +96,10 @@ void CellTexts::Take(const std::uint8_t* frame, const raster::TextLog& log, rast
     moved_.clear();
     area = raster::Rect::Screen();
   }
-  std::vector<raster::TextRun> texts = raster::StandingTexts(log, frame);
-  if (texts != texts_) {
-    for (const std::vector<raster::TextRun>* list : {&texts_, &texts})
-      for (const raster::TextRun& text : *list) AddGlyphs(text, area);
+  raster::RowSpans glyphs;
+  if (raster::TakeStandingTexts(texts_, log, frame, glyphs)) {
+    area.Add(glyphs.Box());
+    const std::vector<raster::TextRun>& texts = texts_;
     std::vector<raster::Rect> boxes;
     std::vector<std::uint8_t> colors;
     for (const raster::TextRun& text : texts) {
@@ -172,14 +157,12 @@ void CellTexts::Take(const std::uint8_t* frame, const raster::TextLog& log, rast
         if (std::find(placed_.begin(), placed_.end(), text) == placed_.end()) under(CellsOf(text));
       placed_ = std::move(placed);
     }
-    texts_ = std::move(texts);
   }
   if (area.Empty()) return;
-  for (int y = area.y0; y <= area.y1; ++y) {
-    const std::size_t at = static_cast<std::size_t>(y) * raster::Width;
-    std::memcpy(picture_.data() + at, frame + at, raster::Width);
-  }
-  raster::EraseTexts(picture_.data(), texts_, area.y0, area.y1);
+  // Whole rows: the boxes' lines are drawn again across them.
+  raster::RowSpans rows;
+  rows.Add(raster::Rect{0, area.y0, raster::Width - 1, area.y1});
+  raster::CopyWithoutTexts(picture_.data(), frame, rows, texts_);
   DrawBoxes(area.y0, area.y1);
 }
 
@@ -237,7 +220,7 @@ const std::uint8_t* CellTexts::Before(std::string& out, const std::uint8_t* fram
   if (gone_.empty()) return picture_.data();
   out += "\x1b[0;" + ColorCode(colors_, true, TerminalColor(colors_, 0)) + 'm';
   for (const raster::Rect& cells : gone_) {
-    AppendMoveTo(out, cells.x0, cells.y0);
+    AppendMoveTo(out, cells.y0, cells.x0);
     out.append(static_cast<std::size_t>(cells.x1 - cells.x0 + 1), ' ');
   }
   out += "\x1b[0m";
@@ -250,11 +233,11 @@ void CellTexts::After(std::string& out, const raster::Rect& shown, const Layout&
                            shown.y1 / layout.cellHeight};
   bool any = false;
   for (const PlacedText& text : placed_) {
-    if (!Meet(CellsOf(text), cells)) continue;
+    if (!CellsOf(text).Meets(cells)) continue;
     any = true;
     out += "\x1b[0;" + ColorCode(colors_, false, TerminalColor(colors_, text.color)) + ';' +
            ColorCode(colors_, true, TerminalColor(colors_, 0)) + 'm';
-    AppendMoveTo(out, text.column, text.row);
+    AppendMoveTo(out, text.row, text.column);
     // The cursor steps over blanks, and what no longer stands: the picture shows there.
     for (const char c : text.text) out += Drawn(c) ? std::string(1, c) : std::string("\x1b[C");
   }
@@ -265,7 +248,7 @@ void CellTexts::Blank(std::string& out) const {
   if (!Shrunk(layout_) || placed_.empty()) return;
   out += "\x1b[0m";
   for (const PlacedText& text : placed_) {
-    AppendMoveTo(out, text.column, text.row);
+    AppendMoveTo(out, text.row, text.column);
     out.append(text.text.size(), ' ');
   }
 }

@@ -8,6 +8,7 @@
 
 #include "core/raster/Rgb.h"
 #include "machines/real/termdisplay/CellTexts.h"
+#include "machines/real/termdisplay/CellWriter.h"
 #include "machines/real/termdisplay/Shrink.h"
 
 namespace platform::termdisplay {
@@ -89,7 +90,7 @@ class SixelEncoder final : public Encoder {
       pixels = shrunk_.data();
       stride = w;
     }
-    out += "\x1b[" + std::to_string(row0 + 1) + ';' + std::to_string(column0 + 1) + 'H';
+    AppendMoveTo(out, row0, column0);
     AppendSixel(out, pixels, w, h, stride);
     texts_.After(out, patch, layout);
   }

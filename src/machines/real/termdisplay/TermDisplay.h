@@ -5,16 +5,15 @@
 // what changed since the frame before is sent.
 //
 // It has a mode for each way a terminal can show pictures, each one entry of the
-// display table and one file: kitty graphics (Kitty.h), sixels (Sixel.h), Unicode
-// block symbols in colour (Symbols.h). A mode says whether the terminal takes it and
-// brings the encoder that draws frames its way; the display does the rest.
+// display table and one file. A mode says whether the terminal takes it and brings
+// the encoder that draws frames its way; the display does the rest.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "core/raster/Framebuffer.h"
-#include "machine/Display.h"
+#include "devices/Display.h"
 #include "machines/real/termdisplay/Detect.h"
 #include "machines/real/termdisplay/PictureLayout.h"
 

@@ -15,28 +15,54 @@ constexpr std::size_t MaxSequence = 64;
 // runs to: past it the decoder takes the bytes as keys again.
 constexpr std::size_t MaxString = 4096;
 
-using input::Modifier;
-using input::PadKey;
+using input::Key;
+using input::KeyPress;
 
-// Modifiers as terminals encode them (parameter - 1): shift 1, alt 2, ctrl 4.
-Modifier ModifierOf(int parameter) {
-  if (parameter < 2) return Modifier::None;
-  const int bits = parameter - 1;
-  if (bits & 2) return Modifier::Alt;
-  if (bits & 4) return Modifier::Ctrl;
-  if (bits & 1) return Modifier::Shift;
-  return Modifier::None;
+// A key as terminals encode its modifiers (parameter - 1: shift 1, alt 2, ctrl 4);
+// `symbol` as in KeyPress.
+KeyPress Press(Key key, char symbol = 0, int parameter = 0) {
+  const int bits = parameter >= 2 ? parameter - 1 : 0;
+  return {key, symbol, (bits & 1) != 0, (bits & 4) != 0, (bits & 2) != 0};
 }
 
-bool CursorFinal(std::uint8_t final, PadKey& key) {
+// The key's codes, by the rule every key source shares.
+void Put(const KeyPress& press, std::vector<KeyEvent>& out) {
+  const input::KeyAction action = input::TranslateKey(press);
+  if (action.kind != input::KeyAction::Kind::None)
+    out.push_back({KeyEvent::Kind::Key, {action.kind, action.value}, {}});
+}
+
+bool CursorFinal(std::uint8_t final, Key& key) {
   switch (final) {
-    case 'A': key = PadKey::Up; return true;
-    case 'B': key = PadKey::Down; return true;
-    case 'C': key = PadKey::Right; return true;
-    case 'D': key = PadKey::Left; return true;
-    case 'H': key = PadKey::Home; return true;
-    case 'F': key = PadKey::End; return true;
+    case 'A': key = Key::Up; return true;
+    case 'B': key = Key::Down; return true;
+    case 'C': key = Key::Right; return true;
+    case 'D': key = Key::Left; return true;
+    case 'H': key = Key::Home; return true;
+    case 'F': key = Key::End; return true;
     default: return false;
+  }
+}
+
+// The key of "ESC [ n ~", or Other.
+Key TildeKey(int number, char& symbol) {
+  switch (number) {
+    case 1: case 7: return Key::Home;  // 7 and 8: rxvt's Home and End
+    case 2: return Key::Insert;
+    case 3: return Key::Delete;
+    case 4: case 8: return Key::End;
+    case 5: return Key::PageUp;
+    case 6: return Key::PageDown;
+    case 11: case 12: case 13: case 14: case 15:  // F1 .. F5
+      symbol = static_cast<char>(number - 10);
+      return Key::Function;
+    case 17: case 18: case 19: case 20: case 21:  // F6 .. F10
+      symbol = static_cast<char>(number - 11);
+      return Key::Function;
+    case 23: case 24:  // F11, F12
+      symbol = static_cast<char>(number - 12);
+      return Key::Function;
+    default: return Key::Other;  // bracketed paste marks and the like
   }
 }
 
@@ -99,14 +125,14 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& out) {
       return;
     case State::LinuxFunction:
       state_ = State::Ground;
-      if (byte >= 'A' && byte <= 'E') out.push_back(KeyEvent::Scan(input::FunctionScan(byte - 'A' + 1, Modifier::None)));
+      if (byte >= 'A' && byte <= 'E') Put(Press(Key::Function, static_cast<char>(byte - 'A' + 1)), out);
       else Ground(byte, out);
       return;
     case State::Ss3: {
       state_ = State::Ground;
-      PadKey key;
-      if (byte >= 'P' && byte <= 'S') out.push_back(KeyEvent::Scan(input::FunctionScan(byte - 'P' + 1, Modifier::None)));
-      else if (CursorFinal(byte, key)) out.push_back(KeyEvent::Scan(input::PadScan(key, Modifier::None)));
+      Key key;
+      if (byte >= 'P' && byte <= 'S') Put(Press(Key::Function, static_cast<char>(byte - 'P' + 1)), out);
+      else if (CursorFinal(byte, key)) Put(Press(key), out);
       else if (byte == 'M') out.push_back(KeyEvent::Code(13));
       else if (byte < 0x20 || byte > 0x7E) Ground(byte, out);
       return;
@@ -114,7 +140,7 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& out) {
     case State::String:
       if (byte == 0x07) {
         state_ = State::Ground;
-        out.push_back({KeyEvent::Kind::Reply, 0, sequence_ + static_cast<char>(byte)});
+        out.push_back(KeyEvent::Reply(sequence_ + static_cast<char>(byte)));
         sequence_.clear();
       } else if (byte == Esc) {
         state_ = State::StringEscape;
@@ -130,7 +156,7 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& out) {
     case State::StringEscape:
       if (byte == '\\') {
         state_ = State::Ground;
-        out.push_back({KeyEvent::Kind::Reply, 0, sequence_ + "\x1b\\"});
+        out.push_back(KeyEvent::Reply(sequence_ + "\x1b\\"));
         sequence_.clear();
         return;
       }
@@ -196,7 +222,7 @@ void KeyDecoder::AfterEscape(std::uint8_t byte, std::vector<KeyEvent>& out) {
       return;
     case 0x7F:
       state_ = State::Ground;
-      out.push_back(KeyEvent::Scan(14));  // Alt+Backspace
+      Put(Press(Key::Backspace, 0, 3), out);  // Alt+Backspace
       return;
     default:
       break;
@@ -217,7 +243,7 @@ void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyEvent>& out) {
   const std::string whole = sequence_ + static_cast<char>(final);
   sequence_.clear();
   if (!body.empty() && (body[0] == '?' || body[0] == '>' || body[0] == '=')) {
-    out.push_back({KeyEvent::Kind::Reply, 0, whole});
+    out.push_back(KeyEvent::Reply(whole));
     return;
   }
   if (body.empty() && final == '[') {
@@ -226,50 +252,36 @@ void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyEvent>& out) {
   }
   if (body.find_first_of("<$ !\"#%&'()*+,-./:") != std::string::npos) return;  // mouse and the like
   const std::vector<int> params = Parameters(body);
-  const Modifier modifier = ModifierOf(params.size() > 1 ? params[1] : 0);
-  PadKey key;
+  const int modifiers = params.size() > 1 ? params[1] : 0;
+  Key key;
   if (CursorFinal(final, key)) {
-    out.push_back(KeyEvent::Scan(input::PadScan(key, modifier)));
+    Put(Press(key, 0, modifiers), out);
     return;
   }
   switch (final) {
     case 'P': case 'Q': case 'S':
-      out.push_back(KeyEvent::Scan(input::FunctionScan(final - 'P' + 1, modifier)));
+      Put(Press(Key::Function, static_cast<char>(final - 'P' + 1), modifiers), out);
       return;
     case 'R':
       // F3 with a modifier, or the cursor position report (row;column).
-      if (params.size() == 2 && params[0] == 1 && params[1] >= 2) out.push_back(KeyEvent::Scan(input::FunctionScan(3, modifier)));
-      else out.push_back({KeyEvent::Kind::Reply, 0, whole});
+      if (params.size() == 2 && params[0] == 1 && params[1] >= 2)
+        Put(Press(Key::Function, 3, modifiers), out);
+      else out.push_back(KeyEvent::Reply(whole));
       return;
     case 't':
-      out.push_back({KeyEvent::Kind::Reply, 0, whole});
+      out.push_back(KeyEvent::Reply(whole));
       return;
     case 'Z':
-      out.push_back(KeyEvent::Scan(15));  // Shift+Tab
+      Put(Press(Key::Tab, 0, 2), out);  // Shift+Tab
       return;
-    case '~':
-      break;
+    case '~': {
+      char symbol = 0;
+      key = TildeKey(params.empty() ? 0 : params[0], symbol);
+      if (key != Key::Other) Put(Press(key, symbol, modifiers), out);
+      return;
+    }
     default:
       return;  // not understood: dropped whole
-  }
-  switch (params.empty() ? 0 : params[0]) {
-    case 1: case 7: out.push_back(KeyEvent::Scan(input::PadScan(PadKey::Home, modifier))); return;
-    case 2: out.push_back(KeyEvent::Scan(input::PadScan(PadKey::Insert, modifier))); return;
-    case 3: out.push_back(KeyEvent::Scan(input::PadScan(PadKey::Delete, modifier))); return;
-    case 4: case 8: out.push_back(KeyEvent::Scan(input::PadScan(PadKey::End, modifier))); return;
-    case 5: out.push_back(KeyEvent::Scan(input::PadScan(PadKey::PageUp, modifier))); return;
-    case 6: out.push_back(KeyEvent::Scan(input::PadScan(PadKey::PageDown, modifier))); return;
-    case 11: case 12: case 13: case 14: case 15:  // F1 to F5
-      out.push_back(KeyEvent::Scan(input::FunctionScan(params[0] - 10, modifier)));
-      return;
-    case 17: case 18: case 19: case 20: case 21:  // F6 to F10
-      out.push_back(KeyEvent::Scan(input::FunctionScan(params[0] - 11, modifier)));
-      return;
-    case 23: case 24:  // F11, F12
-      out.push_back(KeyEvent::Scan(input::FunctionScan(params[0] - 12, modifier)));
-      return;
-    default:
-      return;  // bracketed paste marks and the like
   }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Turns the bytes a terminal sends into what a PC keyboard delivers: an ordinary key
-// one code, a function, cursor, editing or Alt key 0 and then its scan code. A small
+// one code, a function, cursor, editing or Alt key 0 and then its scan code. A key
+// with modifiers is described as a `KeyPress` and translated by `TranslateKey`, the
+// one rule for every key source (input/KeyPress.h). A small
 // state machine: an escape sequence it does not understand is dropped whole, and the
 // keys after it are never swallowed. The terminal's own answers to queries (device
 // attributes, graphics replies, reports) come out as replies, never as keys.
@@ -8,18 +10,23 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "core/input/KeyPress.h"
 
 namespace platform::terminal {
 
+// A key for the keyboard buffer, or one of the terminal's replies.
 struct KeyEvent {
-  enum class Kind { Code, Scan, Reply };
+  enum class Kind { Key, Reply };
   Kind kind;
-  std::uint8_t value = 0;  // the code, or the scan code
-  std::string reply;       // the whole sequence, for replies
+  input::KeyAction key;  // for keys: a code, a scan code or Ctrl-Break
+  std::string reply;     // the whole sequence, for replies
 
-  static KeyEvent Code(std::uint8_t code) { return {Kind::Code, code, {}}; }
-  static KeyEvent Scan(std::uint8_t scan) { return {Kind::Scan, scan, {}}; }
+  static KeyEvent Code(std::uint8_t code) { return {Kind::Key, {input::KeyAction::Kind::Code, code}, {}}; }
+  static KeyEvent Scan(std::uint8_t scan) { return {Kind::Key, {input::KeyAction::Kind::Scan, scan}, {}}; }
+  static KeyEvent Reply(std::string sequence) { return {Kind::Reply, {}, std::move(sequence)}; }
   bool operator==(const KeyEvent&) const = default;
 };
 

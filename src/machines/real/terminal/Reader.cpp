@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "machine/KeyBuffer.h"
-#include "machine/Monotonic.h"
+#include "devices/KeyBuffer.h"
+#include "devices/Monotonic.h"
 #include "machines/real/terminal/KeyDecoder.h"
 #include "machines/real/terminal/Terminal.h"
 
@@ -82,8 +82,7 @@ class Reader {
   void Hand(std::vector<std::string>* replies) {
     for (KeyEvent& event : events_) {
       switch (event.kind) {
-        case KeyEvent::Kind::Code: keys::Push(event.value); break;
-        case KeyEvent::Kind::Scan: keys::PushScan(event.value); break;
+        case KeyEvent::Kind::Key: keys::Put(event.key); break;
         case KeyEvent::Kind::Reply:
           if (awaited_ && awaited_(event.reply)) awaited_ = nullptr;  // the late answer came
           if (replies) replies->push_back(std::move(event.reply));

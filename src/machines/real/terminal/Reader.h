@@ -15,7 +15,7 @@ namespace platform::terminal {
 
 // Ends the terminal's use, all of it: the reader forgets what it held (a sequence cut
 // off, a reply still due, whether Enter is "\r" or "\n"), and Stop() undoes Start().
-// A fresh run in the same process (a test) calls it, then Start() again.
+// A fresh run in the same process calls it, then Start() again.
 void End();
 
 // Reads what the terminal has sent, without waiting, except that a lone Esc waits
@@ -32,7 +32,7 @@ void ReadKeys(bool inputQuiet = false);
 // full the input does not wake it, but it lasts at most 20 ms.
 Wake WaitForKeys(std::int64_t timeoutUs, int otherFd = -1);
 
-// Called right after a query is written: reads until a reply that `isLast` accepts has
+// Right after a query is written: reads until a reply that `isLast` accepts has
 // come, or `waitUs` microseconds have passed, or the input has ended. Keys typed
 // meanwhile go into the keyboard buffer (or are dropped when it is full). Returns the
 // replies that came, in order. When the last one has not come, it is taken as on its

@@ -15,7 +15,7 @@
 #include <ctime>
 #include <string>
 
-#include "machine/KeyBuffer.h"
+#include "devices/KeyBuffer.h"
 
 namespace platform::terminal {
 namespace {

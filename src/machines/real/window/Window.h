@@ -10,11 +10,11 @@
 
 #include <memory>
 
-#include "machine/Display.h"
+#include "devices/Display.h"
 
 namespace platform::window {
 
-// Called by graphics start (the window entry of the display table). nullptr when no
+// The window display, or nullptr when no
 // graphical display can be had: neither DISPLAY nor WAYLAND_DISPLAY is set, SDL video
 // cannot start, or SDL could only start a display no one sees (offscreen, dummy). A
 // Wayland compositor without a seat, which SDL's video start would crash on, is left

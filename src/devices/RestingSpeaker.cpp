@@ -1,4 +1,4 @@
-#include "machine/RestingSpeaker.h"
+#include "devices/RestingSpeaker.h"
 
 namespace platform::audio {
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "machine/SpeakerDriver.h"
+#include "devices/SpeakerDriver.h"
 
 namespace platform::audio {
 

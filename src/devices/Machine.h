@@ -1,13 +1,13 @@
 #pragma once
-// The machine the program runs on: the devices behind the services. The real one
-// (terminal, SDL2) is installed by main; tests install the simulated one.
+// The machine the program runs on: the devices behind the services, installed before
+// the program runs (InstallMachine).
 
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
-#include "machine/ConsoleGrid.h"
-#include "machine/Display.h"
+#include "devices/ConsoleGrid.h"
+#include "devices/Display.h"
 
 namespace platform {
 
@@ -52,9 +52,9 @@ class Machine {
 
   // Graphics start: finds a display, or nullptr when none can be had.
   virtual std::unique_ptr<Display> OpenDisplay() = 0;
-  // Whether drawing reaches the framebuffer. Every machine that shows the screen says
-  // yes; the simulated one may say no, for runs of many virtual hours whose pictures
-  // nobody reads (the settings, capturing images and clearing the screen work either way).
+  // Whether drawing reaches the framebuffer; yes unless the machine says otherwise, for
+  // a run whose pictures nobody reads (the settings, capturing images and clearing the
+  // screen work either way).
   virtual bool Rasterizes() const { return true; }
 
   // Memory that is never given back; nullptr when it cannot be had.

@@ -1,4 +1,4 @@
-#include "machine/ConsoleGrid.h"
+#include "devices/ConsoleGrid.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "machine/SpeakerDriver.h"
+#include "devices/SpeakerDriver.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #pragma once
-// The keyboard buffer every key source feeds, and the Ctrl-Break flag. Sources:
-// the terminal's decoded bytes, the window's key events, scripted keys in tests.
+// The keyboard buffer, bounded like the PC's (a key that finds it full is dropped),
+// and the Ctrl-Break flag. Key sources put their key actions in with Put.
 
 #include <cstddef>
 #include <cstdint>

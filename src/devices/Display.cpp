@@ -1,4 +1,4 @@
-#include "machine/Display.h"
+#include "devices/Display.h"
 
 namespace platform {
 

@@ -1,7 +1,6 @@
 #pragma once
-// A display shows the framebuffer: the SDL2 window, or the terminal itself in one of
-// its modes. One is chosen at graphics start from a table of drivers tried in order;
-// the user may name one.
+// A display shows the framebuffer. One is chosen at graphics start from a table of
+// drivers tried in order; the user may name one.
 
 #include <cstdint>
 #include <memory>
@@ -22,8 +21,8 @@ class EventSource {
   virtual ~EventSource() = default;
 
   // Handles what is pending and repaints from the last frame if the system asked for
-  // it. Called whenever the program gives the machine time, and often while a pause
-  // sleeps. `fdQuiet`: the caller has just seen Fd with nothing to read. Returns the
+  // it. To be called whenever the program gives the machine time, and often while a
+  // pause sleeps. `fdQuiet`: the caller has just seen Fd with nothing to read. Returns the
   // keys got since the last Pump (by it or by Show), in order, for the machine to put
   // into the keyboard buffer: codes, scan codes, Ctrl-Break (the close button too).
   virtual std::vector<input::KeyAction> Pump(bool fdQuiet) = 0;
@@ -69,7 +68,7 @@ class Display {
   // any, come by other ways).
   virtual EventSource* Events() { return nullptr; }
 
-  // Called before the text console writes while this display is up: a display that
+  // The text console is about to write while this display is up: a display that
   // shares the terminal moves the cursor out of its picture.
   virtual void ReleaseConsole() {}
 
@@ -78,7 +77,7 @@ class Display {
   // nowhere.
   virtual void Announce(std::string_view) {}
 
-  // Called when the program stops or suspends (Ctrl+Z) and when it resumes.
+  // The program stops or suspends (Ctrl+Z), and resumes.
   virtual void Suspend() {}
   virtual void Resume() {}
 };

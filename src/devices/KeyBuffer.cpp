@@ -1,4 +1,4 @@
-#include "machine/KeyBuffer.h"
+#include "devices/KeyBuffer.h"
 
 #include <csignal>
 #include <deque>

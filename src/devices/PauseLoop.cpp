@@ -1,4 +1,4 @@
-#include "machine/PauseLoop.h"
+#include "devices/PauseLoop.h"
 
 namespace platform {
 
