@@ -86,8 +86,9 @@ async function litPixels(page) {
 }
 
 // The simulated machine's framebuffer after the first sweep step at the moment the
-// page's program last read its clock, as RGB bytes in base64.
-async function simulatedFirstStep(page) {
+// page's program last read its clock, as RGB bytes in base64; `shrunk` ({ width,
+// height }, below 640 × 480): shrunk to that size as the displays below 1:1 shrink it.
+async function simulatedFirstStep(page, shrunk = null) {
   const read = await page.evaluate(async () => {
     const d = await window.radarscope.clockRead();
     const two = (n) => String(n).padStart(2, '0');
@@ -96,8 +97,13 @@ async function simulatedFirstStep(page) {
   });
   const ppm = path.join(scratch, 'first-step.ppm');
   execFileSync(frameTool, ['first-step', read[0], read[1], '5243', ppm]);
+  let size = 640 * 480 * 3;
+  if (shrunk) {
+    execFileSync(frameTool, ['shrink', ppm, String(shrunk.width), String(shrunk.height), ppm]);
+    size = shrunk.width * shrunk.height * 3;
+  }
   const data = fs.readFileSync(ppm);
-  return data.subarray(data.length - 640 * 480 * 3).toString('base64');
+  return data.subarray(data.length - size).toString('base64');
 }
 
 // The pixels of the RGBA picture `have` (640 × 480) that differ from the RGB bytes
@@ -112,12 +118,15 @@ const differing = `(have, want) => {
 }`;
 
 // The picture after the first sweep step equals the simulated machine's, pixel for
-// pixel.
+// pixel (at 1×, where the canvas holds the picture itself).
 async function expectFirstStep(page) {
+  await page.setViewport({ width: 1024, height: 768 });
   // 5243: the prelude's pauses wrap to a few milliseconds, the sweep's to 10.5 s, so
   // the picture stands still after the first step.
   await startScope(page, '5243', '?at=2026-06-01T12:00:00');
   await new Promise((resolve) => setTimeout(resolve, 1000));
+  const scale = await page.evaluate(() => window.radarscope.scale);
+  check(scale >= 1, `the picture is shown at ${scale}×`);
   const expected = await simulatedFirstStep(page);
   const differ = await page.evaluate(async (base64, compare) => {
     const want = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
@@ -499,6 +508,121 @@ const tests = {
         check(m.qShown && m.q.top >= m.monitor.bottom && m.q.bottom <= m.innerHeight,
               `${where}: the on-screen q is not below the picture, in view`);
       }
+    }
+  },
+
+  // Where the picture covers fewer device pixels than it has, the page shrinks it to
+  // them; what the browser then shows (a screenshot at the device's pixels) keeps every
+  // line. Where it covers more (the phone in landscape), each pixel shows. `from`: the
+  // window made that small from a larger one, on the radar screen; `pagePaints`: where
+  // the worker cannot draw on the canvas (the last case: it stays so for the page).
+  async 'below 1× the picture shown is the picture shrunk by its strongest colours, its lines whole'(page, browserName) {
+    const cases = [
+      { width: 800, height: 600, ratio: 1, from: { width: 1280, height: 1024 } },
+      { width: 320, height: 568, ratio: 2, touch: true },
+      { width: 844, height: 390, ratio: 3, touch: true, landscape: true },
+      { width: 800, height: 600, ratio: 1, pagePaints: true },
+    ];
+    const LightRed = 0xff5555;
+    const LightBlue = 0x5555ff;
+    for (const c of cases) {
+      const touch = c.touch && browserName === 'chromium';
+      const viewport = { width: c.width, height: c.height, deviceScaleFactor: c.ratio, hasTouch: touch,
+                         isMobile: touch, isLandscape: Boolean(c.landscape) };
+      if (c.pagePaints) await page.evaluateOnNewDocument(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
+      await page.setViewport(c.from ? { ...viewport, ...c.from } : viewport);
+      await startScope(page, '5243', '?at=2026-06-01T12:00:00');
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      if (c.from) {
+        await page.setViewport(viewport);
+        await new Promise((resolve) => setTimeout(resolve, 500));
+      }
+      const where = `${c.width} × ${c.height} at ${c.ratio}×${c.from ? ' (made smaller)' : ''}${c.pagePaints ? ' (painted by the page)' : ''}`;
+      const box = await page.evaluate(() => {
+        const r = document.getElementById('screen').getBoundingClientRect();
+        return { x: r.left, y: r.top, width: r.width, height: r.height };
+      });
+      const shot = await page.screenshot({ clip: box });
+      // The screenshot's pixels, as RGB numbers row by row, read as the browser reads it.
+      const seen = await page.evaluate(async (png) => {
+        const bytes = Uint8Array.from(atob(png), (ch) => ch.charCodeAt(0));
+        const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(bitmap, 0, 0);
+        const data = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+        const rgb = [];
+        for (let i = 0; i < data.length; i += 4) rgb.push((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+        return { width: bitmap.width, height: bitmap.height, rgb };
+      }, shot.toString('base64'));
+      // The picture as seen: the device pixels themselves below 1×, else each picture
+      // pixel read at the middle of the device pixels it covers.
+      const below = seen.width < 640;
+      const width = below ? seen.width : 640;
+      const height = below ? seen.height : 480;
+      const at = (x, y) => (below ? seen.rgb[y * seen.width + x]
+        : seen.rgb[Math.floor(((y + 0.5) * seen.height) / 480) * seen.width + Math.floor(((x + 0.5) * seen.width) / 640)]);
+      check(below === (c.width !== 844), `${where}: the picture covers ${seen.width} × ${seen.height} device pixels`);
+      // The whole picture, its header's letters among it, is the simulated one shrunk.
+      const want = Buffer.from(await simulatedFirstStep(page, below ? { width, height } : null), 'base64');
+      let differ = 0;
+      let first = null;
+      for (let y = 0; y < height; ++y) {
+        for (let x = 0; x < width; ++x) {
+          const i = 3 * (y * width + x);
+          if (at(x, y) !== ((want[i] << 16) | (want[i + 1] << 8) | want[i + 2])) {
+            ++differ;
+            first = first || [x, y];
+          }
+        }
+      }
+      check(differ === 0, `${where}: ${differ} of ${width} × ${height} pixels differ from the simulated picture shrunk, first at ${first}`);
+      // The date box (440, 360)-(550, 420): its four edges whole lines of light red.
+      const sx = width / 640;
+      const sy = height / 480;
+      const red = { x0: width, y0: height, x1: -1, y1: -1 };
+      for (let y = Math.floor(350 * sy); y < Math.min(height, Math.ceil(430 * sy)); ++y) {
+        for (let x = Math.floor(430 * sx); x < Math.min(width, Math.ceil(560 * sx)); ++x) {
+          if (at(x, y) !== LightRed) continue;
+          red.x0 = Math.min(red.x0, x);
+          red.x1 = Math.max(red.x1, x);
+          red.y0 = Math.min(red.y0, y);
+          red.y1 = Math.max(red.y1, y);
+        }
+      }
+      const gaps = [];
+      for (let x = red.x0; x <= red.x1; ++x) {
+        if (at(x, red.y0) !== LightRed) gaps.push(`top ${x}`);
+        if (at(x, red.y1) !== LightRed) gaps.push(`bottom ${x}`);
+      }
+      for (let y = red.y0; y <= red.y1; ++y) {
+        if (at(red.x0, y) !== LightRed) gaps.push(`left ${y}`);
+        if (at(red.x1, y) !== LightRed) gaps.push(`right ${y}`);
+      }
+      check(red.x1 - red.x0 >= 100 * sx - 2 && red.y1 - red.y0 >= 55 * sy - 2 && gaps.length === 0,
+            `${where}: the date box ${JSON.stringify(red)} has gaps: ${gaps.slice(0, 5)}`);
+      // The ring (radius 180 about (300, 240)) closed: what lies inside it, reached from
+      // the centre a pixel up, down, left or right at a time without crossing light
+      // blue, stays inside, at every angle.
+      const inside = new Uint8Array(width * height);
+      const todo = [Math.floor(240 * sy) * width + Math.floor(300 * sx)];
+      const escaped = new Set();
+      while (todo.length) {
+        const i = todo.pop();
+        if (inside[i]) continue;
+        inside[i] = 1;
+        const x = i % width;
+        const y = (i - x) / width;
+        if (Math.hypot(x / sx - 300, y / sy - 240) > 183) {
+          escaped.add(Math.round((Math.atan2(240 - y / sy, x / sx - 300) * 180) / Math.PI + 360) % 360);
+          continue;
+        }
+        for (const [nx, ny] of [[x - 1, y], [x + 1, y], [x, y - 1], [x, y + 1]]) {
+          if (nx >= 0 && ny >= 0 && nx < width && ny < height && !inside[ny * width + nx] && at(nx, ny) !== LightBlue)
+            todo.push(ny * width + nx);
+        }
+      }
+      check(escaped.size === 0, `${where}: the ring has gaps, at ${[...escaped].slice(0, 10)}°`);
     }
   },
 

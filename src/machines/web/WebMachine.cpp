@@ -162,3 +162,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebPutKey(int kind, int value, const char* t
   for (const char* c = text; *c != 0; ++c) platform::keys::Push(static_cast<std::uint8_t>(*c));
   return *text != 0 ? 1 : 0;
 }
+
+// The canvas covers `width` × `height` device pixels now.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebShowAt(int width, int height) {
+  platform::web::ShowAt(width, height);
+}

@@ -1,6 +1,7 @@
 // The page's layout: the monitor area as large as fits beside the rest of the page,
 // fullscreen, and the status line under it.
 import { page } from './inspect.js';
+import {coverDevicePixels} from './picture.js';
 
 const Width = 640;
 const Height = 480;
@@ -16,14 +17,22 @@ const mainElement = document.querySelector('main');
 // area) as large as fits beside the rest of the page. A scale that puts each picture
 // pixel on a whole number of device pixels if it comes near that size; otherwise the
 // size that fits, each pixel to its nearest (uneven, as a fullscreen window at a
-// size that is no multiple is).
+// size that is no multiple is). Below one device pixel per pixel, a size of whole
+// device pixels each way (a multiple of 4 × 3), which the picture is shrunk to.
 const EvenShare = 0.8;
 
 function chooseScale(width, height) {
   const fits = Math.max(0.1, Math.min(width / Width, height / Height));
   const ratio = window.devicePixelRatio || 1;
+  if (fits * ratio < 1) return Math.max(4, Math.floor((Width * fits * ratio) / 4) * 4) / (Width * ratio);
   const even = Math.floor(fits * ratio + 1e-6) / ratio;
   return even >= EvenShare * fits ? even : fits;
+}
+
+// Tells the picture how many device pixels it covers at the scale.
+function cover(scale) {
+  const ratio = window.devicePixelRatio || 1;
+  coverDevicePixels(Math.round(Width * scale * ratio), Math.round(Height * scale * ratio));
 }
 
 function setMonitorSize(scale) {
@@ -45,6 +54,7 @@ export function fit() {
     setMonitorSize(chooseScale(window.innerWidth, window.innerHeight));
     monitor.style.width = monitor.style.height = '';
     page.scale = parseFloat(canvas.style.width) / Width;
+    cover(page.scale);
     return;
   }
   // What the rest of the page takes: the page's height less the monitor's, measured
@@ -56,6 +66,7 @@ export function fit() {
   const scale = chooseScale(across, window.innerHeight - others);
   setMonitorSize(scale);
   page.scale = scale;
+  cover(scale);
   // The picture's corner on a device pixel.
   const box = monitor.getBoundingClientRect();
   const shift = (v) => (Math.round(v * ratio) - v * ratio) / ratio;

@@ -1,5 +1,7 @@
 // The radar screen's picture on the page's canvas, and the texts standing in it, in
 // the page as text for those who cannot see it.
+import {run, send} from './run.js';
+
 const Width = 640;
 const Height = 480;
 
@@ -41,11 +43,19 @@ function onFrame() {
   paint();
 }
 
-// A box of the program's picture that changed, its RGBA bytes in `box`.
-export function pictureChanged({ x0, y0, width, height, box }) {
+// A box of the picture as the program's thread shows it (`pictureWidth` ×
+// `pictureHeight`: 640 × 480, or fewer pixels where the canvas covers fewer device
+// pixels) that changed, its RGBA bytes in `box`. The canvas takes the picture's size.
+export function pictureChanged({pictureWidth, pictureHeight, x0, y0, width, height, box}) {
   if (!picture) return;  // sent before a recording ended
+  if (picture.width !== pictureWidth || picture.height !== pictureHeight) {
+    context.canvas.width = pictureWidth;
+    context.canvas.height = pictureHeight;
+    picture = new ImageData(pictureWidth, pictureHeight);
+    dirty = null;
+  }
   for (let y = 0; y < height; ++y) {
-    picture.data.set(box.subarray(y * width * 4, (y + 1) * width * 4), ((y0 + y) * Width + x0) * 4);
+    picture.data.set(box.subarray(y * width * 4, (y + 1) * width * 4), ((y0 + y) * pictureWidth + x0) * 4);
   }
   const x1 = x0 + width - 1;
   const y1 = y0 + height - 1;
@@ -59,6 +69,22 @@ export function pictureChanged({ x0, y0, width, height, box }) {
   if (frameRequested) return;
   frameRequested = true;
   requestAnimationFrame(onFrame);
+}
+
+// The canvas covers `width` × `height` device pixels: where that is fewer than the
+// picture's, the program's thread shrinks the picture to them, so that the browser
+// has no pixels to drop (every line of the ring, the boxes and the letters keeps one).
+let shownSize = null;
+export function coverDevicePixels(width, height) {
+  const size = width < Width || height < Height ? {width, height} : {width: Width, height: Height};
+  if (shownSize && shownSize.width === size.width && shownSize.height === size.height) return;
+  shownSize = size;
+  if (run.worker) send({type: 'shown', ...size});
+}
+
+// Tells a new program's thread the size, as soon as there is one.
+export function sendShownSize() {
+  if (shownSize) send({type: 'shown', ...shownSize});
 }
 
 // The canvas in place of the console, black until the program paints it.
