@@ -413,6 +413,20 @@ const tests = {
     check(await litPixels(page) > 1000, 'the last picture is gone');
   },
 
+  async 'at code 1 a turn of the beam takes as long as on the simulated machine, over 20 s'(page) {
+    // 361 steps of 2 ms: 722 ms on the simulated machine. The figure to 0.1 % is the
+    // benchmark's; here a drift of 0.4 % fails (a loaded machine's stalls make a turn
+    // longer, so that much is left for them).
+    await startScope(page, '1');
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const steps = () => page.evaluate(() => window.radarscope.pollsAt());
+    const before = await steps();
+    await new Promise((resolve) => setTimeout(resolve, 20000));
+    const after = await steps();
+    const turn = (after.at - before.at) / ((after.count - before.count) / 361);
+    check(Math.abs(turn - 722) <= 722 * 0.004, `a turn took ${turn.toFixed(2)} ms, not 722`);
+  },
+
   async 'a page frozen for 2 s goes on at its pace, with no burst of steps'(page) {
     await startScope(page, '1');
     const steps = () => page.evaluate(() => window.radarscope.pollCount());

@@ -7,6 +7,7 @@ export const page = {
   exitCode: null,  // once the program has ended
   stopped: false,  // once the Stop button ended the run
   // And, each answered by a promise: `pollCount()`, the sweep's steps so far;
+  // `pollsAt()`, the same as { count, at }, at: performance.now() when they were counted;
   // `clockRead()`, the Date the program last read; `picture(x, y, width, height)`,
   // the RGBA pixels of the screen's box. Also `scale`, the picture's size against
   // 640 × 480, and `audioState()`, the audio context's state (null before sound).
@@ -17,6 +18,7 @@ window.radarscope = page;
 // answers from the program's thread, `picture(x, y, width, height)` from the canvas.
 export function answerQuestions(ask, picture) {
   page.pollCount = () => ask('polls');
+  page.pollsAt = () => ask('pollsAt').then(({count, at}) => ({count, at: at - performance.timeOrigin}));
   page.clockRead = () => ask('clock');
   page.picture = picture;
 }

@@ -152,13 +152,15 @@ function putKey({ kind, value, codes }) {
 
 // What the page asks: the picture as it stands, to save (a copy of its RGBA bytes,
 // its colours, and the moment of the program's clock, in milliseconds since 1970);
-// and for whoever looks in from the page, the sweep's steps so far, the last clock
-// reading, the pixels of a box of the canvas.
+// and for whoever looks in from the page, the sweep's steps so far (also with the
+// moment they were counted), the last clock reading, the pixels of a box of the canvas.
 function answer({ what, box }) {
   if (what === 'frame') {
     return frame ? { rgba: frame.slice(), palette, at: Date.now() + clockOffsetMs } : null;
   }
   if (what === 'polls') return ready ? Module._WebPollCount() : 0;
+  if (what === 'pollsAt')
+    return {count: ready ? Module._WebPollCount() : 0, at: onPageClock(performance.now())};
   if (what === 'clock') return lastClockRead;
   return screen ? screen.getImageData(...box).data : null;
 }
