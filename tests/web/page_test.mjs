@@ -2,13 +2,15 @@
 // and pastes in; page text, layout, canvas pixels, the speaker's log and the exit
 // report out.
 //   node page_test.mjs SITE_DIR FRAME_TOOL
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { browsers, launchBrowser, serveSite } from './harness.mjs';
 
 const [site, frameTool] = process.argv.slice(2).map((p) => path.resolve(p));
+const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 if (!site || !frameTool) {
   console.error('usage: node page_test.mjs SITE_DIR FRAME_TOOL');
   process.exit(2);
@@ -441,6 +443,44 @@ const tests = {
     check(taken >= 50 && taken <= 150, `${taken} steps in the 200 ms after the page came back`);
   },
 
+  async './web serve with port 8080 taken serves on the next free one and says where'(page) {
+    // Taken here, unless something else has it already.
+    const holder = net.createServer();
+    await new Promise((resolve) => {
+      holder.once('error', resolve);
+      holder.listen(8080, '127.0.0.1', resolve);
+    });
+    const server = spawn(path.join(top, 'web'), ['serve'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    try {
+      let out = '';
+      let err = '';
+      server.stderr.on('data', (chunk) => { err += chunk; });
+      const line = await new Promise((resolve, reject) => {
+        const timer = setTimeout(() => reject(new Error(`no address in 60 s; it said ${JSON.stringify(err.slice(-300))}`)), 60000);
+        server.stdout.on('data', (chunk) => {
+          out += chunk;
+          if (out.includes('\n')) {
+            clearTimeout(timer);
+            resolve(out.split('\n')[0]);
+          }
+        });
+        server.on('exit', (code) => reject(new Error(`./web ended with ${code}: ${err.slice(-300)}`)));
+      });
+      const m = /^radarscope: (http:\/\/127\.0\.0\.1:(\d+)\/) \(Ctrl\+C stops the server\)$/.exec(line);
+      check(m && m[2] !== '8080', `./web said "${line}"`);
+      check(err.includes('radarscope: port 8080 is taken; trying 8081\n') && !err.includes('Traceback'),
+            `./web said on stderr: ${JSON.stringify(err.slice(-300))}`);
+      const wasm = await fetch(m[1] + 'radarscope.wasm');
+      check(wasm.headers.get('content-type') === 'application/wasm', `radarscope.wasm came as ${wasm.headers.get('content-type')}`);
+      await page.goto(m[1]);
+      await waitForPrompt(page);
+    } finally {
+      server.kill('SIGINT');
+      await new Promise((resolve) => (server.exitCode !== null ? resolve() : server.once('exit', resolve)));
+      holder.close();
+    }
+  },
+
   async 'scripts served as text with nosniff: the page says why it cannot start'(page) {
     const wrong = await serveSite(site, { wrongTypes: true });
     try {
@@ -808,8 +848,10 @@ const touchTests = {
   },
 };
 
-// Those that need the DevTools protocol or a running audio clock: Chromium only.
+// Those that need the DevTools protocol or a running audio clock, and the server's own
+// (tried once): Chromium only.
 const chromiumOnly = new Set(['a page frozen for 2 s goes on at its pace, with no burst of steps',
+                              './web serve with port 8080 taken serves on the next free one and says where',
                               'the sound rests in a long silence and the next tone comes at its moment',
                               ...Object.keys(touchTests)]);
 
