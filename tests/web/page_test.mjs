@@ -17,7 +17,9 @@ if (!site || !frameTool) {
 }
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'radarscope-web-'));
 
-const { server, origin } = await serveSite(site);
+// Each test serves the site afresh, on a port (an origin) of its own: what the page's
+// service worker keeps for one never answers another.
+let origin = null;
 
 const ConnectedRow = ' '.repeat(9) + 'Connected at 9600 baud   ..........';
 
@@ -481,6 +483,72 @@ const tests = {
     }
   },
 
+  async 'after one visit the page runs with the network cut: the prompt, and the dial-up'(page, browserName, served) {
+    await open(page);
+    await waitForPrompt(page);
+    // Once its service worker is there, it has kept every file of the page.
+    const kept = await page.evaluate(() => Promise.race([navigator.serviceWorker.ready.then(() => true),
+                                                         new Promise((resolve) => setTimeout(resolve, 10000, false))]));
+    check(kept, 'no service worker after 10 s');
+    served.server.close();
+    served.server.closeAllConnections();
+    if (browserName === 'chromium') await page.setOfflineMode(true);  // (Firefox's driver has no offline mode)
+    const gone = await fetch(origin).then(() => false, () => true);
+    check(gone, 'the site is still served');
+    await page.reload();
+    await waitForPrompt(page);
+    await page.keyboard.type('1');
+    await page.keyboard.press('Enter');
+    await waitForRow(page, 10, /Connected/);
+    await waitForScreen(page);
+  },
+
+  async 'a new build of the site replaces the kept one at the next visit, whole'(page) {
+    // A copy of the site, then a new build of it: another page, its service worker
+    // written again as the build writes it.
+    const copy = fs.mkdtempSync(path.join(scratch, 'site-'));
+    fs.cpSync(site, copy, { recursive: true });
+    const served = await serveSite(copy);
+    try {
+      // Each visit in a tab of its own, the last one closed.
+      let tab = page;
+      const intro = async () => {
+        if (tab !== page) await tab.close();
+        tab = await page.browser().newPage();
+        await tab.goto(served.origin);
+        await waitForPrompt(tab);
+        return tab.evaluate(() => document.getElementById('intro').textContent.split(':')[0]);
+      };
+      const kept = () => tab.evaluate(() => navigator.serviceWorker.ready.then(() => caches.keys()));
+      check((await intro()).startsWith('A re-creation'), 'the first visit');
+      const first = await kept();
+      const index = path.join(copy, 'index.html');
+      fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('A re-creation', 'The new build'));
+      const files = [...fs.readFileSync(path.join(copy, 'service-worker.js'), 'utf8').matchAll(/^ {2}'([^']+)': '/gm)]
+        .map((m) => m[1]);
+      execFileSync('cmake', [`-DSITE=${copy}`, `-DTEMPLATE=${top}/src/machines/web/page/service-worker.js.in`,
+                             `-DFILES=${files.join(';')}`, '-P', `${top}/src/machines/web/make_service_worker.cmake`]);
+      // The visit that finds it still runs the kept build, whole, and fetches the new one.
+      check((await intro()).startsWith('A re-creation'), 'the visit after the new build ran it at once');
+      const fetched = await tab.evaluate(async () => {
+        for (const began = performance.now(); performance.now() - began < 10000;) {
+          if ((await navigator.serviceWorker.getRegistration()).waiting) return true;
+          await new Promise((resolve) => setTimeout(resolve, 100));
+        }
+        return false;
+      });
+      check(fetched, 'the new build was not fetched in 10 s');
+      // The next runs the new one, and only the new one is kept.
+      check((await intro()).startsWith('The new build'), 'the next visit did not run the new build');
+      const now = await kept();
+      check(now.length === 1 && first.length === 1 && now[0] !== first[0], `kept before ${first}, now ${now}`);
+      if (tab !== page) await tab.close();
+    } finally {
+      served.server.close();
+      served.server.closeAllConnections();
+    }
+  },
+
   async 'scripts served as text with nosniff: the page says why it cannot start'(page) {
     const wrong = await serveSite(site, { wrongTypes: true });
     try {
@@ -866,6 +934,8 @@ for (const browserName of which) {
   for (const [name, test] of Object.entries({ ...tests, ...touchTests })) {
     if (only && !only.test(name)) continue;
     if (browserName !== 'chromium' && chromiumOnly.has(name)) continue;
+    const served = await serveSite(site);
+    origin = served.origin;
     const page = await browser.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(String(error)));
@@ -875,7 +945,7 @@ for (const browserName of which) {
     });
     const started = Date.now();
     try {
-      await test(page, browserName);
+      await test(page, browserName, served);
       check(errors.length === 0 || errorsExpected.has(name), `errors in the page: ${errors.join('; ')}`);
       console.log(`ok   ${browserName}: ${name} (${Date.now() - started} ms)`);
     } catch (error) {
@@ -888,11 +958,12 @@ for (const browserName of which) {
       console.log(`FAIL ${browserName}: ${name}: ${error.message}`);
     } finally {
       await page.close();
+      served.server.close();
+      served.server.closeAllConnections();
     }
   }
   await browser.close();
 }
-server.close();
 fs.rmSync(scratch, { recursive: true, force: true });
 console.log((failed ? `${failed} web test(s) failed` : 'all web tests passed') + (skipped ? `, ${skipped} skipped` : ''));
 process.exit(failed ? 1 : 0);

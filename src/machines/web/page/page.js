@@ -11,8 +11,13 @@ import { startButtons, startKeys } from './keys.js';
 import { fit, showError, startLayout } from './layout.js';
 import { canvasPixels, offscreen, startPicture } from './picture.js';
 import { ask, startProgram, startRunButtons } from './program.js';
+import { keepOffline } from './offline.js';
 
 document.getElementById('eve').href = '?at=' + eveAt;
+
+// (Where a newer build was kept since the last visit, the page loads again from it and
+// goes no further here.)
+await keepOffline();
 
 const clock = readClock();
 if (clock.error) {
