@@ -483,8 +483,11 @@ const tests = {
     }
   },
 
-  async 'after one visit the page runs with the network cut: the prompt, and the dial-up'(page, browserName, served) {
-    await open(page);
+  async 'after one visit to the page in a folder of the host, it runs with the network cut: the prompt, the dial-up'(page, browserName) {
+    // The site's folder served as a folder of the host's.
+    const served = await serveSite(path.dirname(site));
+    const address = `${served.origin}${path.basename(site)}/`;
+    await page.goto(address);
     await waitForPrompt(page);
     // Once its service worker is there, it has kept every file of the page.
     const kept = await page.evaluate(() => Promise.race([navigator.serviceWorker.ready.then(() => true),
@@ -493,7 +496,7 @@ const tests = {
     served.server.close();
     served.server.closeAllConnections();
     if (browserName === 'chromium') await page.setOfflineMode(true);  // (Firefox's driver has no offline mode)
-    const gone = await fetch(origin).then(() => false, () => true);
+    const gone = await fetch(address).then(() => false, () => true);
     check(gone, 'the site is still served');
     await page.reload();
     await waitForPrompt(page);
