@@ -18,7 +18,7 @@ window.radarscope = page;
 // answers from the program's thread, `picture(x, y, width, height)` from the canvas.
 export function answerQuestions(ask, picture) {
   page.pollCount = () => ask('polls');
-  page.pollsAt = () => ask('pollsAt').then(({count, at}) => ({count, at: at - performance.timeOrigin}));
+  page.pollsAt = () => ask('pollsAt').then(({ count, at }) => ({ count, at: at - performance.timeOrigin }));
   page.clockRead = () => ask('clock');
   page.picture = picture;
 }

@@ -1,7 +1,7 @@
 // The page's layout: the monitor area as large as fits beside the rest of the page,
 // fullscreen, and the status line under it.
 import { page } from './inspect.js';
-import {coverDevicePixels} from './picture.js';
+import { coverDevicePixels } from './picture.js';
 
 const Width = 640;
 const Height = 480;

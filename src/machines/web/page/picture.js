@@ -1,6 +1,6 @@
 // The radar screen's picture on the page's canvas, and the texts standing in it, in
 // the page as text for those who cannot see it.
-import {run, send} from './run.js';
+import { run, send } from './run.js';
 
 const Width = 640;
 const Height = 480;
@@ -46,7 +46,7 @@ function onFrame() {
 // A box of the picture as the program's thread shows it (`pictureWidth` ×
 // `pictureHeight`: 640 × 480, or fewer pixels where the canvas covers fewer device
 // pixels) that changed, its RGBA bytes in `box`. The canvas takes the picture's size.
-export function pictureChanged({pictureWidth, pictureHeight, x0, y0, width, height, box}) {
+export function pictureChanged({ pictureWidth, pictureHeight, x0, y0, width, height, box }) {
   if (!picture) return;  // sent before a recording ended
   if (picture.width !== pictureWidth || picture.height !== pictureHeight) {
     context.canvas.width = pictureWidth;
@@ -76,15 +76,15 @@ export function pictureChanged({pictureWidth, pictureHeight, x0, y0, width, heig
 // has no pixels to drop (every line of the ring, the boxes and the letters keeps one).
 let shownSize = null;
 export function coverDevicePixels(width, height) {
-  const size = width < Width || height < Height ? {width, height} : {width: Width, height: Height};
+  const size = width < Width || height < Height ? { width, height } : { width: Width, height: Height };
   if (shownSize && shownSize.width === size.width && shownSize.height === size.height) return;
   shownSize = size;
-  if (run.worker) send({type: 'shown', ...size});
+  if (run.worker) send({ type: 'shown', ...size });
 }
 
 // Tells a new program's thread the size, as soon as there is one.
 export function sendShownSize() {
-  if (shownSize) send({type: 'shown', ...shownSize});
+  if (shownSize) send({ type: 'shown', ...shownSize });
 }
 
 // The canvas in place of the console, black until the program paints it.

@@ -6,7 +6,7 @@ import { page } from './inspect.js';
 import { endKeeping, offerKeeping, stopRecording } from './keep.js';
 import { keysToScreen, loadKeyTable } from './keys.js';
 import { fit, note, showError } from './layout.js';
-import {offscreen, paint, pictureChanged, sendShownSize, setScreenTexts, showPicture} from './picture.js';
+import { offscreen, paint, pictureChanged, sendShownSize, setScreenTexts, showPicture } from './picture.js';
 import { run, send } from './run.js';
 import { closeSpeaker, resumeAudio, speaker, suspendAudio } from './sound.js';
 

@@ -17,9 +17,9 @@ let stopped = false;  // by the page's Stop: the program is never resumed
 let screen = null;
 let shown = null;
 let shownImage = null;
-// The size the page's layout shows the picture at, in device pixels, where that is
-// less than 640 × 480.
-let shownSize = {width: Width, height: Height};
+// The size the page's layout shows the picture at: the device pixels the canvas covers,
+// at most 640 × 480.
+let shownSize = { width: Width, height: Height };
 // The program's 640 × 480 RGBA picture in its memory, once the screen is open, and its
 // 16 colours (RGBA bytes, colour n at 4n): what a saved picture is made of.
 let frame = null;
@@ -47,7 +47,7 @@ function sendBox(picture, pictureWidth, pictureHeight, x0, y0, width, height) {
     const from = ((y0 + y) * pictureWidth + x0) * 4;
     box.set(picture.subarray(from, from + width * 4), y * width * 4);
   }
-  send({type: 'picture', pictureWidth, pictureHeight, x0, y0, width, height, box}, box.buffer);
+  send({ type: 'picture', pictureWidth, pictureHeight, x0, y0, width, height, box }, box.buffer);
 }
 
 // A moment of this thread's clock on the page's: the two count from their own origins.
@@ -64,8 +64,8 @@ channel.port1.onmessage = () => {
 };
 
 const page = {
-  setConsoleRow: (row, text) => send({type: 'row', row, text}),
-  setCursor: (column, row) => send({type: 'cursor', column, row}),
+  setConsoleRow: (row, text) => send({ type: 'row', row, text }),
+  setCursor: (column, row) => send({ type: 'cursor', column, row }),
   showScreen(colours, heap, address) {
     palette = colours;
     frame = new Uint8ClampedArray(heap.buffer, address, Width * Height * 4);
@@ -75,7 +75,7 @@ const page = {
     }
     send({ type: 'screen' });
   },
-  setScreenTexts: (lines) => send({type: 'texts', lines}),
+  setScreenTexts: (lines) => send({ type: 'texts', lines }),
 
   // The box (x0, y0)-(x1, y1) of the 640 × 480 picture changed (none: x1 < x0), and the
   // picture as shown, `width` × `height` RGBA at `address`, inside its box (sx0, sy0)-
@@ -100,10 +100,10 @@ const page = {
   },
 
   hasAudio: () => hasAudio,
-  speaker: (hertz) => send({type: 'speaker', hertz, at: onPageClock(performance.now())}),
-  closeSpeaker: () => send({type: 'closeSpeaker'}),
-  restSpeaker: () => send({type: 'restSpeaker'}),
-  wakeSpeaker: () => send({type: 'wakeSpeaker'}),
+  speaker: (hertz) => send({ type: 'speaker', hertz, at: onPageClock(performance.now()) }),
+  closeSpeaker: () => send({ type: 'closeSpeaker' }),
+  restSpeaker: () => send({ type: 'restSpeaker' }),
+  wakeSpeaker: () => send({ type: 'wakeSpeaker' }),
 
   localTime(aheadMs) {
     const now = new Date(Date.now() + clockOffsetMs + aheadMs);
@@ -160,7 +160,7 @@ function answer({ what, box }) {
   }
   if (what === 'polls') return ready ? Module._WebPollCount() : 0;
   if (what === 'pollsAt')
-    return {count: ready ? Module._WebPollCount() : 0, at: onPageClock(performance.now())};
+    return { count: ready ? Module._WebPollCount() : 0, at: onPageClock(performance.now()) };
   if (what === 'clock') return lastClockRead;
   return screen ? screen.getImageData(...box).data : null;
 }
@@ -196,7 +196,7 @@ onmessage = ({ data }) => {
       break;
     // The canvas covers this many device pixels now.
     case 'shown':
-      shownSize = {width: data.width, height: data.height};
+      shownSize = { width: data.width, height: data.height };
       if (ready) {
         Module._WebShowAt(shownSize.width, shownSize.height);
         flush();
