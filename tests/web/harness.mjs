@@ -23,9 +23,11 @@ export async function serveSite(site, { wrongTypes = false } = {}) {
       const type = types[path.extname(file)] || 'application/octet-stream';
       response.writeHead(200, wrongTypes && type === 'text/javascript'
         ? { 'Content-Type': 'text/plain', 'X-Content-Type-Options': 'nosniff' } : { 'Content-Type': type });
+      server.served += data.length;
       response.end(data);
     });
   });
+  server.served = 0;  // bytes of the files served so far
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return { server, origin: `http://127.0.0.1:${server.address().port}/` };
 }
