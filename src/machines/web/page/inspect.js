@@ -9,7 +9,7 @@ export const page = {
   // And, each answered by a promise: `pollCount()`, the sweep's steps so far;
   // `pollsAt()`, the same as { count, at }, at: performance.now() when they were counted;
   // `clockRead()`, the Date the program last read; `picture(x, y, width, height)`,
-  // the RGBA pixels of the screen's box. Also `scale`, the picture's size against
+  // the RGBA pixels of the screen's box (of its canvas: below 1× the picture shrunk). Also `scale`, the picture's size against
   // 640 × 480, and `audioState()`, the audio context's state (null before sound).
 };
 window.radarscope = page;
