@@ -1,7 +1,8 @@
 // The web page's figures in headless Chromium and Firefox ESR: bytes the page loads,
 // the time to the first prompt, CPU of the page at unit 1 (and, beside it, what a
-// bare page animating a canvas costs the same browser), sweep steps per second at
-// unit 0. Prints them; asserts nothing.
+// bare page animating a canvas costs the same browser), the same with the picture
+// shrunk (below 1×), the length of a turn of the beam at unit 1, sweep steps per
+// second at unit 0. Prints them; asserts nothing.
 //   node bench/web_figures.mjs SITE_DIR [SECONDS [BROWSER...]]
 // (puppeteer-core from tests/web/node_modules: run `npm ci` there first.)
 import fs from 'node:fs';
@@ -108,6 +109,7 @@ for (const name of chosen) {
   }
   {
     const page = await browser.newPage();
+    const servedBefore = server.served;
     let bytes = 0;
     const files = [];
     page.on('response', async (response) => {
@@ -125,6 +127,11 @@ for (const name of chosen) {
     const promptMs = await prompt.jsonValue();
     await sleep(500);
     console.log(`${name}: bytes loaded: ${bytes} (${files.join(', ')})`);
+    // A service worker, where the page has one, fetches the site once more to keep it.
+    await page.evaluate(() => Promise.race([navigator.serviceWorker ? navigator.serviceWorker.ready : null,
+                                            new Promise((resolve) => setTimeout(resolve, 5000))]));
+    await sleep(500);
+    console.log(`${name}: served by the host in all at the first visit: ${server.served - servedBefore} bytes`);
     console.log(`${name}: the first prompt ${promptMs.toFixed(0)} ms after the navigation started`);
     await page.close();
   }
@@ -169,6 +176,35 @@ for (const name of chosen) {
     const bare = await measure(browser, seconds);
     console.log(`${name}: a bare page painting a canvas box every frame: main thread ${bare.pages.toFixed(3)} CPU s/s; ` +
                 `the page at unit 1 takes ${(atUnit1.pages / bare.pages).toFixed(2)} times that`);
+    await page.close();
+  }
+  {
+    // Below 1×: in 800 × 600 the picture is shown smaller than its pixels (shrunk by
+    // the program's thread where it does that).
+    const page = await browser.newPage();
+    await page.setViewport({ width: 800, height: 600 });
+    await startScope(page, '1', '');
+    const scale = await page.evaluate(() => document.getElementById('screen').getBoundingClientRect().width / 640);
+    const small = await measure(browser, seconds);
+    console.log(`${name}: unit 1 at ${scale.toFixed(2)}× in 800 × 600: the page's main thread ${small.pages.toFixed(3)} ` +
+                `CPU s/s, the program's worker ${small.workers.toFixed(3)}, the browser in all ${small.all.toFixed(3)}`);
+    await page.close();
+  }
+  {
+    // A turn of the beam at unit 1 (361 steps of 2 ms: 722 ms of pauses), over at least
+    // 20 s: the steps counted by the program's thread with the moment it counted them
+    // where the page tells it, else as the page's thread sees them.
+    const page = await browser.newPage();
+    await page.setViewport(viewport);
+    await startScope(page, '1', '');
+    await sleep(1000);
+    const steps = () => page.evaluate(async () => (window.radarscope.pollsAt ? window.radarscope.pollsAt()
+      : { count: await window.radarscope.pollCount(), at: performance.now() }));
+    const start = await steps();
+    await sleep(Math.max(20, seconds) * 1000);
+    const end = await steps();
+    console.log(`${name}: unit 1: a turn of the beam ${((end.at - start.at) / ((end.count - start.count) / 361)).toFixed(2)} ms ` +
+                `over ${((end.at - start.at) / 1000).toFixed(1)} s`);
     await page.close();
   }
   {

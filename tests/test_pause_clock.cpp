@@ -107,6 +107,36 @@ TEST(PauseClock, OversleepIsOwedUpToTheLimitOrDroppedPastIt) {
   EXPECT_EQ(clock.Begin(10000, 30000), 20000);
 }
 
+// On one clock the pauses' ends add up their lengths, whatever passes between them and
+// however coarsely the wall clock is read; otherwise the time between them counts.
+TEST(PauseClock, OnOneClockTheTimeBetweenPausesAndTheClocksGrainAddNothing) {
+  struct Case {
+    bool chained;
+    std::int64_t grainUs;  // the wall clock read in whole multiples of it
+    std::int64_t endUs;    // the last pause's end after 600 steps of 2 ms, drawn in 300 µs each
+  };
+  for (const Case& c : {Case{true, 1, 1200000}, Case{true, 1000, 1200000}, Case{false, 1, 600 * 2300}}) {
+    SCOPED_TRACE(testing::Message() << (c.chained ? "on one clock" : "from each pause's start") << ", grain "
+                                    << c.grainUs);
+    PauseClock clock(20000, true, c.chained);
+    std::int64_t wall = 0, target = 0;
+    const auto read = [&] { return wall / c.grainUs * c.grainUs; };
+    for (int step = 0; step < 600; ++step) {
+      wall += 300;
+      target = clock.Begin(2000, read());
+      wall = std::max(wall, target);
+      // Woken up to a millisecond late, as a browser's timers wake.
+      wall += step % 3 * 400;
+      clock.Woke(target, read());
+    }
+    EXPECT_EQ(target, c.endUs);
+  }
+  // Past the limit behind the last end, the next pause starts from now.
+  PauseClock clock(20000, true, true);
+  clock.Woke(clock.Begin(2000, 0), 2000);
+  EXPECT_EQ(clock.Begin(2000, 30000), 32000);
+}
+
 // A machine as the pause loop sees it: the wall clock moves only in its sleeps, which
 // wake at their target or at the next frame (one each 16 ms), whichever comes first.
 struct ScriptedHost final : platform::PauseLoop::Host {

@@ -25,6 +25,7 @@
 #include "core/raster/Draw.h"
 #include "core/raster/Font8x8.h"
 #include "core/raster/Framebuffer.h"
+#include "core/raster/Shrink.h"
 
 namespace {
 
@@ -613,6 +614,35 @@ TEST(RasterPieSlice, KeptSpansDrawWhatWorkingItOutAfreshDraws) {
       ASSERT_TRUE(Matches(*kept, [&](int x, int y) { return direct->At(x, y); }, what));
       const auto box = [](const raster::Rect& r) { return std::vector<int>{r.x0, r.y0, r.x1, r.y1}; };
       EXPECT_EQ(box(kept->Dirty()), box(direct->Dirty())) << what;
+    }
+  }
+}
+
+// --- Shrinking ------------------------------------------------------------------------
+
+// A shrunk picture kept up to date by shrinking again only the shown pixels that stand
+// for changed ones is the picture shrunk whole, at the sizes the page and the terminals
+// show (a beam's slice, a text, a lone pixel at the far corner, a box's outline).
+TEST(RasterShrink, RedrawingTheShownSpansOfAChangeIsShrinkingTheWholeAgain) {
+  const std::vector<std::function<void(Framebuffer&)>> changes = {
+      [](Framebuffer& fb) { raster::PieSlice(fb, 300, 240, 37, 38, 179, 9, true, 9); },
+      [](Framebuffer& fb) { raster::Text(fb, 1, 50, "Acquired unknown object", 12); },
+      [](Framebuffer& fb) { fb.Set(Width - 1, Height - 1, 15); },
+      [](Framebuffer& fb) { raster::RectangleOutline(fb, 25, 370, 120, 410, 0); },
+  };
+  for (const auto& [width, height] : {std::pair{543, 407}, {608, 456}, {320, 240}, {639, 479}, {160, 120}}) {
+    Picture fb = Blank();
+    raster::CircleOutline(*fb, 300, 240, 180, 9);
+    raster::RectangleOutline(*fb, 25, 370, 120, 410, 12);
+    std::vector<std::uint8_t> kept(static_cast<std::size_t>(width) * height);
+    raster::ShrinkSpans(fb->Pixels(), width, height, raster::ShownSpans(fb->DirtyRows(), width, height), kept.data());
+    for (std::size_t c = 0; c < changes.size(); ++c) {
+      fb->ForgetChanges();
+      changes[c](*fb);
+      raster::ShrinkSpans(fb->Pixels(), width, height, raster::ShownSpans(fb->DirtyRows(), width, height), kept.data());
+      std::vector<std::uint8_t> whole;
+      raster::ShrinkInto(fb->Pixels(), width, height, {0, 0, width - 1, height - 1}, whole);
+      ASSERT_EQ(kept, whole) << width << " × " << height << ", change " << c;
     }
   }
 }

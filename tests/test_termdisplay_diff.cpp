@@ -13,9 +13,9 @@
 
 #include "core/raster/Draw.h"
 #include "core/raster/Framebuffer.h"
+#include "core/raster/Shrink.h"
 #include "machines/real/termdisplay/CellWriter.h"
 #include "machines/real/termdisplay/PictureLayout.h"
-#include "machines/real/termdisplay/Shrink.h"
 #include "machines/real/termdisplay/SymbolGrid.h"
 
 namespace platform::termdisplay {
@@ -462,7 +462,8 @@ TEST_P(PixelPatch, CoversTheStepInWholeCellsAndNoMore) {
   for (int y = changed.y0; y <= changed.y1; ++y)
     for (int x = changed.x0; x <= changed.x1; ++x)
       if (fb.At(x, y) == 9 && std::hypot(x - 300, y - 240) < 179)
-        shownChanged.Add(BlockOf(x, layout.width, raster::Width), BlockOf(y, layout.height, raster::Height));
+        shownChanged.Add(raster::BlockOf(x, layout.width, raster::Width),
+                         raster::BlockOf(y, layout.height, raster::Height));
   ASSERT_FALSE(shownChanged.Empty());
   EXPECT_LE(patch.x0, shownChanged.x0);
   EXPECT_LE(patch.y0, shownChanged.y0);

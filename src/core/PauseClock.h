@@ -14,6 +14,12 @@
 // first waits for the wall clock to reach the program's time, so it comes at its own
 // moment; keys are read at the sleeps, at most a frame late.
 //
+// On one clock (`chained`), a pause begins where the pause before it ended instead, so
+// that the pauses' ends are their lengths added up from the first, on one clock: what
+// passes between two pauses (the drawing, a hand-over to the browser) counts for
+// nothing, nor does how coarsely the wall clock is read, as long as the wall clock is
+// no further past the last end than the oversleep that is owed.
+//
 // Pure: times are microseconds of a monotonic clock, passed in.
 
 #include <algorithm>
@@ -26,7 +32,9 @@ class PauseClock {
   // An oversleep longer than `maxDebtUs` is owed only up to it, or, with
   // `dropLong`, not at all (a sleep held up for long, as in a hidden browser tab: the
   // run goes on at its pace instead of making up for it).
-  explicit PauseClock(std::int64_t maxDebtUs, bool dropLong = false) : maxDebtUs_(maxDebtUs), dropLong_(dropLong) {}
+  // `chained`: the pauses on one clock (above).
+  explicit PauseClock(std::int64_t maxDebtUs, bool dropLong = false, bool chained = false)
+      : maxDebtUs_(maxDebtUs), dropLong_(dropLong), chained_(chained) {}
 
   // The program's time: the wall time, or later while it runs ahead.
   std::int64_t ProgramUs(std::int64_t wallUs) const { return std::max(wallUs, aheadUs_); }
@@ -38,6 +46,12 @@ class PauseClock {
   // wall clock. The pause is over once the wall clock is there (then Woke), or once
   // RunAhead lets it end early.
   std::int64_t Begin(std::int64_t lengthUs, std::int64_t wallUs) {
+    if (chained_) {
+      const std::int64_t behind = wallUs - lastEndUs_;
+      const std::int64_t start = behind <= maxDebtUs_ ? lastEndUs_ : dropLong_ ? wallUs : wallUs - maxDebtUs_;
+      lastEndUs_ = start + lengthUs;
+      return lastEndUs_;
+    }
     const std::int64_t target = ProgramUs(wallUs) + lengthUs - debtUs_;
     debtUs_ = 0;
     return target;
@@ -62,7 +76,9 @@ class PauseClock {
  private:
   std::int64_t maxDebtUs_;
   bool dropLong_;
+  bool chained_;
   std::int64_t debtUs_ = 0;
+  std::int64_t lastEndUs_ = 0;  // on one clock: where the last pause ended
   std::int64_t aheadUs_ = 0;  // the program's time while it runs ahead
 };
 

@@ -13,7 +13,11 @@
 //   frame_tool scope SHOT.ppm
 //       Counts the light-blue, white and light-red pixels of the picture inside the
 //       beam's disc in a screenshot of the window: "blue N white N red N".
+//   frame_tool shrink FRAME.ppm WIDTH HEIGHT OUT.ppm
+//       Shrinks a framebuffer to WIDTH × HEIGHT (at most 640 × 480) as the displays
+//       below 1:1 do, each shown pixel the strongest colour of those it stands for.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -23,6 +27,7 @@
 
 #include "core/raster/Framebuffer.h"
 #include "core/raster/Rgb.h"
+#include "core/raster/Shrink.h"
 #include "machines/sim/SimMachine.h"
 #include "present/Presenter.h"
 #include "program/Program.h"
@@ -145,6 +150,31 @@ int Scope(const std::string& shotPath) {
   return 0;
 }
 
+int Shrink(const std::string& framePath, int width, int height, const std::string& out) {
+  Image frame;
+  if (!ReadPpm(framePath, frame) || frame.width != 640 || frame.height != 480 || width < 1 || height < 1 ||
+      width > 640 || height > 480) {
+    std::cerr << "cannot read the framebuffer, or no size to shrink it to\n";
+    return 2;
+  }
+  std::vector<std::uint8_t> indices(frame.rgb.size() / 3);
+  for (std::size_t i = 0; i < indices.size(); ++i) {
+    const std::uint32_t rgb = (std::uint32_t{frame.rgb[3 * i]} << 16) | (std::uint32_t{frame.rgb[3 * i + 1]} << 8) |
+                              frame.rgb[3 * i + 2];
+    indices[i] = static_cast<std::uint8_t>(std::find(raster::Palette.begin(), raster::Palette.end(), rgb) -
+                                           raster::Palette.begin()) & 15;
+  }
+  std::vector<std::uint8_t> shrunk;
+  raster::ShrinkInto(indices.data(), width, height, {0, 0, width - 1, height - 1}, shrunk);
+  std::ofstream file(out, std::ios::binary);
+  file << "P6\n" << width << " " << height << "\n255\n";
+  for (const std::uint8_t index : shrunk) {
+    const raster::Rgb c = raster::RgbOf(index);
+    file.put(static_cast<char>(c.r)).put(static_cast<char>(c.g)).put(static_cast<char>(c.b));
+  }
+  return file ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,7 +184,8 @@ int main(int argc, char** argv) {
     return Render(args[1], args[2], args[3], args[4], Until::FirstStep);
   if (args.size() == 3 && args[0] == "compare") return Compare(args[1], args[2]);
   if (args.size() == 2 && args[0] == "scope") return Scope(args[1]);
+  if (args.size() == 5 && args[0] == "shrink") return Shrink(args[1], std::stoi(args[2]), std::stoi(args[3]), args[4]);
   std::cerr << "usage: frame_tool render|first-step DATE TIME CODE OUT.ppm | compare SHOT.ppm FRAME.ppm"
-               " | scope SHOT.ppm\n";
+               " | scope SHOT.ppm | shrink FRAME.ppm WIDTH HEIGHT OUT.ppm\n";
   return 2;
 }

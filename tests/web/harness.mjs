@@ -8,12 +8,13 @@ import puppeteer from 'puppeteer-core';
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
                 '.png': 'image/png' };
 
-// Serves SITE on a free loopback port; resolves to { server, origin }. `wrongTypes`:
+// Serves SITE on a free loopback port (a folder's index.html for the folder); resolves
+// to { server, origin }. `wrongTypes`:
 // scripts go as text/plain, with nosniff (a host that would not have them run).
 export async function serveSite(site, { wrongTypes = false } = {}) {
   const server = http.createServer((request, response) => {
     const name = new URL(request.url, 'http://localhost').pathname;
-    const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name).replace(/^\/+/, ''));
+    const file = path.join(site, path.normalize(name.endsWith('/') ? name + 'index.html' : name).replace(/^\/+/, ''));
     fs.readFile(file, (error, data) => {
       if (error || !file.startsWith(site)) {
         response.writeHead(404).end();
@@ -22,9 +23,11 @@ export async function serveSite(site, { wrongTypes = false } = {}) {
       const type = types[path.extname(file)] || 'application/octet-stream';
       response.writeHead(200, wrongTypes && type === 'text/javascript'
         ? { 'Content-Type': 'text/plain', 'X-Content-Type-Options': 'nosniff' } : { 'Content-Type': type });
+      server.served += data.length;
       response.end(data);
     });
   });
+  server.served = 0;  // bytes of the files served so far
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return { server, origin: `http://127.0.0.1:${server.address().port}/` };
 }

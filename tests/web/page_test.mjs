@@ -2,20 +2,24 @@
 // and pastes in; page text, layout, canvas pixels, the speaker's log and the exit
 // report out.
 //   node page_test.mjs SITE_DIR FRAME_TOOL
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { browsers, launchBrowser, serveSite } from './harness.mjs';
 
 const [site, frameTool] = process.argv.slice(2).map((p) => path.resolve(p));
+const top = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 if (!site || !frameTool) {
   console.error('usage: node page_test.mjs SITE_DIR FRAME_TOOL');
   process.exit(2);
 }
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'radarscope-web-'));
 
-const { server, origin } = await serveSite(site);
+// Each test serves the site afresh, on a port (an origin) of its own: what the page's
+// service worker keeps for one never answers another.
+let origin = null;
 
 const ConnectedRow = ' '.repeat(9) + 'Connected at 9600 baud   ..........';
 
@@ -86,8 +90,9 @@ async function litPixels(page) {
 }
 
 // The simulated machine's framebuffer after the first sweep step at the moment the
-// page's program last read its clock, as RGB bytes in base64.
-async function simulatedFirstStep(page) {
+// page's program last read its clock, as RGB bytes in base64; `shrunk` ({ width,
+// height }, below 640 × 480): shrunk to that size as the displays below 1:1 shrink it.
+async function simulatedFirstStep(page, shrunk = null) {
   const read = await page.evaluate(async () => {
     const d = await window.radarscope.clockRead();
     const two = (n) => String(n).padStart(2, '0');
@@ -96,8 +101,13 @@ async function simulatedFirstStep(page) {
   });
   const ppm = path.join(scratch, 'first-step.ppm');
   execFileSync(frameTool, ['first-step', read[0], read[1], '5243', ppm]);
+  let size = 640 * 480 * 3;
+  if (shrunk) {
+    execFileSync(frameTool, ['shrink', ppm, String(shrunk.width), String(shrunk.height), ppm]);
+    size = shrunk.width * shrunk.height * 3;
+  }
   const data = fs.readFileSync(ppm);
-  return data.subarray(data.length - 640 * 480 * 3).toString('base64');
+  return data.subarray(data.length - size).toString('base64');
 }
 
 // The pixels of the RGBA picture `have` (640 × 480) that differ from the RGB bytes
@@ -112,12 +122,15 @@ const differing = `(have, want) => {
 }`;
 
 // The picture after the first sweep step equals the simulated machine's, pixel for
-// pixel.
+// pixel (at 1×, where the canvas holds the picture itself).
 async function expectFirstStep(page) {
+  await page.setViewport({ width: 1024, height: 768 });
   // 5243: the prelude's pauses wrap to a few milliseconds, the sweep's to 10.5 s, so
   // the picture stands still after the first step.
   await startScope(page, '5243', '?at=2026-06-01T12:00:00');
   await new Promise((resolve) => setTimeout(resolve, 1000));
+  const scale = await page.evaluate(() => window.radarscope.scale);
+  check(scale >= 1, `the picture is shown at ${scale}×`);
   const expected = await simulatedFirstStep(page);
   const differ = await page.evaluate(async (base64, compare) => {
     const want = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
@@ -404,6 +417,20 @@ const tests = {
     check(await litPixels(page) > 1000, 'the last picture is gone');
   },
 
+  async 'at code 1 a turn of the beam takes as long as on the simulated machine, over 20 s'(page) {
+    // 361 steps of 2 ms: 722 ms on the simulated machine. The figure to 0.1 % is the
+    // benchmark's; here a drift of 0.4 % fails (a loaded machine's stalls make a turn
+    // longer, so that much is left for them).
+    await startScope(page, '1');
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const steps = () => page.evaluate(() => window.radarscope.pollsAt());
+    const before = await steps();
+    await new Promise((resolve) => setTimeout(resolve, 20000));
+    const after = await steps();
+    const turn = (after.at - before.at) / ((after.count - before.count) / 361);
+    check(Math.abs(turn - 722) <= 722 * 0.004, `a turn took ${turn.toFixed(2)} ms, not 722`);
+  },
+
   async 'a page frozen for 2 s goes on at its pace, with no burst of steps'(page) {
     await startScope(page, '1');
     const steps = () => page.evaluate(() => window.radarscope.pollCount());
@@ -416,6 +443,113 @@ const tests = {
     // At unit 1 a step takes 2 ms: about 100 in 200 ms; catching up would be 1000 more.
     const taken = (await steps()) - before;
     check(taken >= 50 && taken <= 150, `${taken} steps in the 200 ms after the page came back`);
+  },
+
+  async './web serve with port 8080 taken serves on the next free one and says where'(page) {
+    // Taken here, unless something else has it already.
+    const holder = net.createServer();
+    await new Promise((resolve) => {
+      holder.once('error', resolve);
+      holder.listen(8080, '127.0.0.1', resolve);
+    });
+    const server = spawn(path.join(top, 'web'), ['serve'], { stdio: ['ignore', 'pipe', 'pipe'] });
+    try {
+      let out = '';
+      let err = '';
+      server.stderr.on('data', (chunk) => { err += chunk; });
+      const line = await new Promise((resolve, reject) => {
+        const timer = setTimeout(() => reject(new Error(`no address in 60 s; it said ${JSON.stringify(err.slice(-300))}`)), 60000);
+        server.stdout.on('data', (chunk) => {
+          out += chunk;
+          if (out.includes('\n')) {
+            clearTimeout(timer);
+            resolve(out.split('\n')[0]);
+          }
+        });
+        server.on('exit', (code) => reject(new Error(`./web ended with ${code}: ${err.slice(-300)}`)));
+      });
+      const m = /^radarscope: (http:\/\/127\.0\.0\.1:(\d+)\/) \(Ctrl\+C stops the server\)$/.exec(line);
+      check(m && m[2] !== '8080', `./web said "${line}"`);
+      check(err.includes('radarscope: port 8080 is taken; trying 8081\n') && !err.includes('Traceback'),
+            `./web said on stderr: ${JSON.stringify(err.slice(-300))}`);
+      const wasm = await fetch(m[1] + 'radarscope.wasm');
+      check(wasm.headers.get('content-type') === 'application/wasm', `radarscope.wasm came as ${wasm.headers.get('content-type')}`);
+      await page.goto(m[1]);
+      await waitForPrompt(page);
+    } finally {
+      server.kill('SIGINT');
+      await new Promise((resolve) => (server.exitCode !== null ? resolve() : server.once('exit', resolve)));
+      holder.close();
+    }
+  },
+
+  async 'after one visit to the page in a folder of the host, it runs with the network cut: the prompt, the dial-up'(page, browserName) {
+    // The site's folder served as a folder of the host's.
+    const served = await serveSite(path.dirname(site));
+    const address = `${served.origin}${path.basename(site)}/`;
+    await page.goto(address);
+    await waitForPrompt(page);
+    // Once its service worker is there, it has kept every file of the page.
+    const kept = await page.evaluate(() => Promise.race([navigator.serviceWorker.ready.then(() => true),
+                                                         new Promise((resolve) => setTimeout(resolve, 10000, false))]));
+    check(kept, 'no service worker after 10 s');
+    served.server.close();
+    served.server.closeAllConnections();
+    if (browserName === 'chromium') await page.setOfflineMode(true);  // (Firefox's driver has no offline mode)
+    const gone = await fetch(address).then(() => false, () => true);
+    check(gone, 'the site is still served');
+    await page.reload();
+    await waitForPrompt(page);
+    await page.keyboard.type('1');
+    await page.keyboard.press('Enter');
+    await waitForRow(page, 10, /Connected/);
+    await waitForScreen(page);
+  },
+
+  async 'a new build of the site replaces the kept one at the next visit, whole'(page) {
+    // A copy of the site, then a new build of it: another page, its service worker
+    // written again as the build writes it.
+    const copy = fs.mkdtempSync(path.join(scratch, 'site-'));
+    fs.cpSync(site, copy, { recursive: true });
+    const served = await serveSite(copy);
+    try {
+      // Each visit in a tab of its own, the last one closed.
+      let tab = page;
+      const intro = async () => {
+        if (tab !== page) await tab.close();
+        tab = await page.browser().newPage();
+        await tab.goto(served.origin);
+        await waitForPrompt(tab);
+        return tab.evaluate(() => document.getElementById('intro').textContent.split(':')[0]);
+      };
+      const kept = () => tab.evaluate(() => navigator.serviceWorker.ready.then(() => caches.keys()));
+      check((await intro()).startsWith('A re-creation'), 'the first visit');
+      const first = await kept();
+      const index = path.join(copy, 'index.html');
+      fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('A re-creation', 'The new build'));
+      const files = [...fs.readFileSync(path.join(copy, 'service-worker.js'), 'utf8').matchAll(/^ {2}'([^']+)': '/gm)]
+        .map((m) => m[1]);
+      execFileSync('cmake', [`-DSITE=${copy}`, `-DTEMPLATE=${top}/src/machines/web/page/service-worker.js.in`,
+                             `-DFILES=${files.join(';')}`, '-P', `${top}/src/machines/web/make_service_worker.cmake`]);
+      // The visit that finds it still runs the kept build, whole, and fetches the new one.
+      check((await intro()).startsWith('A re-creation'), 'the visit after the new build ran it at once');
+      const fetched = await tab.evaluate(async () => {
+        for (const began = performance.now(); performance.now() - began < 10000;) {
+          if ((await navigator.serviceWorker.getRegistration()).waiting) return true;
+          await new Promise((resolve) => setTimeout(resolve, 100));
+        }
+        return false;
+      });
+      check(fetched, 'the new build was not fetched in 10 s');
+      // The next runs the new one, and only the new one is kept.
+      check((await intro()).startsWith('The new build'), 'the next visit did not run the new build');
+      const now = await kept();
+      check(now.length === 1 && first.length === 1 && now[0] !== first[0], `kept before ${first}, now ${now}`);
+      if (tab !== page) await tab.close();
+    } finally {
+      served.server.close();
+      served.server.closeAllConnections();
+    }
   },
 
   async 'scripts served as text with nosniff: the page says why it cannot start'(page) {
@@ -499,6 +633,121 @@ const tests = {
         check(m.qShown && m.q.top >= m.monitor.bottom && m.q.bottom <= m.innerHeight,
               `${where}: the on-screen q is not below the picture, in view`);
       }
+    }
+  },
+
+  // Where the picture covers fewer device pixels than it has, the page shrinks it to
+  // them; what the browser then shows (a screenshot at the device's pixels) keeps every
+  // line. Where it covers more (the phone in landscape), each pixel shows. `from`: the
+  // window made that small from a larger one, on the radar screen; `pagePaints`: where
+  // the worker cannot draw on the canvas (the last case: it stays so for the page).
+  async 'below 1× the picture shown is the picture shrunk by its strongest colours, its lines whole'(page, browserName) {
+    const cases = [
+      { width: 800, height: 600, ratio: 1, from: { width: 1280, height: 1024 } },
+      { width: 320, height: 568, ratio: 2, touch: true },
+      { width: 844, height: 390, ratio: 3, touch: true, landscape: true },
+      { width: 800, height: 600, ratio: 1, pagePaints: true },
+    ];
+    const LightRed = 0xff5555;
+    const LightBlue = 0x5555ff;
+    for (const c of cases) {
+      const touch = c.touch && browserName === 'chromium';
+      const viewport = { width: c.width, height: c.height, deviceScaleFactor: c.ratio, hasTouch: touch,
+                         isMobile: touch, isLandscape: Boolean(c.landscape) };
+      if (c.pagePaints) await page.evaluateOnNewDocument(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
+      await page.setViewport(c.from ? { ...viewport, ...c.from } : viewport);
+      await startScope(page, '5243', '?at=2026-06-01T12:00:00');
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+      if (c.from) {
+        await page.setViewport(viewport);
+        await new Promise((resolve) => setTimeout(resolve, 500));
+      }
+      const where = `${c.width} × ${c.height} at ${c.ratio}×${c.from ? ' (made smaller)' : ''}${c.pagePaints ? ' (painted by the page)' : ''}`;
+      const box = await page.evaluate(() => {
+        const r = document.getElementById('screen').getBoundingClientRect();
+        return { x: r.left, y: r.top, width: r.width, height: r.height };
+      });
+      const shot = await page.screenshot({ clip: box });
+      // The screenshot's pixels, as RGB numbers row by row, read as the browser reads it.
+      const seen = await page.evaluate(async (png) => {
+        const bytes = Uint8Array.from(atob(png), (ch) => ch.charCodeAt(0));
+        const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(bitmap, 0, 0);
+        const data = context.getImageData(0, 0, bitmap.width, bitmap.height).data;
+        const rgb = [];
+        for (let i = 0; i < data.length; i += 4) rgb.push((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+        return { width: bitmap.width, height: bitmap.height, rgb };
+      }, shot.toString('base64'));
+      // The picture as seen: the device pixels themselves below 1×, else each picture
+      // pixel read at the middle of the device pixels it covers.
+      const below = seen.width < 640;
+      const width = below ? seen.width : 640;
+      const height = below ? seen.height : 480;
+      const at = (x, y) => (below ? seen.rgb[y * seen.width + x]
+        : seen.rgb[Math.floor(((y + 0.5) * seen.height) / 480) * seen.width + Math.floor(((x + 0.5) * seen.width) / 640)]);
+      check(below === (c.width !== 844), `${where}: the picture covers ${seen.width} × ${seen.height} device pixels`);
+      // The whole picture, its header's letters among it, is the simulated one shrunk.
+      const want = Buffer.from(await simulatedFirstStep(page, below ? { width, height } : null), 'base64');
+      let differ = 0;
+      let first = null;
+      for (let y = 0; y < height; ++y) {
+        for (let x = 0; x < width; ++x) {
+          const i = 3 * (y * width + x);
+          if (at(x, y) !== ((want[i] << 16) | (want[i + 1] << 8) | want[i + 2])) {
+            ++differ;
+            first = first || [x, y];
+          }
+        }
+      }
+      check(differ === 0, `${where}: ${differ} of ${width} × ${height} pixels differ from the simulated picture shrunk, first at ${first}`);
+      // The date box (440, 360)-(550, 420): its four edges whole lines of light red.
+      const sx = width / 640;
+      const sy = height / 480;
+      const red = { x0: width, y0: height, x1: -1, y1: -1 };
+      for (let y = Math.floor(350 * sy); y < Math.min(height, Math.ceil(430 * sy)); ++y) {
+        for (let x = Math.floor(430 * sx); x < Math.min(width, Math.ceil(560 * sx)); ++x) {
+          if (at(x, y) !== LightRed) continue;
+          red.x0 = Math.min(red.x0, x);
+          red.x1 = Math.max(red.x1, x);
+          red.y0 = Math.min(red.y0, y);
+          red.y1 = Math.max(red.y1, y);
+        }
+      }
+      const gaps = [];
+      for (let x = red.x0; x <= red.x1; ++x) {
+        if (at(x, red.y0) !== LightRed) gaps.push(`top ${x}`);
+        if (at(x, red.y1) !== LightRed) gaps.push(`bottom ${x}`);
+      }
+      for (let y = red.y0; y <= red.y1; ++y) {
+        if (at(red.x0, y) !== LightRed) gaps.push(`left ${y}`);
+        if (at(red.x1, y) !== LightRed) gaps.push(`right ${y}`);
+      }
+      check(red.x1 - red.x0 >= 100 * sx - 2 && red.y1 - red.y0 >= 55 * sy - 2 && gaps.length === 0,
+            `${where}: the date box ${JSON.stringify(red)} has gaps: ${gaps.slice(0, 5)}`);
+      // The ring (radius 180 about (300, 240)) closed: what lies inside it, reached from
+      // the centre a pixel up, down, left or right at a time without crossing light
+      // blue, stays inside, at every angle.
+      const inside = new Uint8Array(width * height);
+      const todo = [Math.floor(240 * sy) * width + Math.floor(300 * sx)];
+      const escaped = new Set();
+      while (todo.length) {
+        const i = todo.pop();
+        if (inside[i]) continue;
+        inside[i] = 1;
+        const x = i % width;
+        const y = (i - x) / width;
+        if (Math.hypot(x / sx - 300, y / sy - 240) > 183) {
+          escaped.add(Math.round((Math.atan2(240 - y / sy, x / sx - 300) * 180) / Math.PI + 360) % 360);
+          continue;
+        }
+        for (const [nx, ny] of [[x - 1, y], [x + 1, y], [x, y - 1], [x, y + 1]]) {
+          if (nx >= 0 && ny >= 0 && nx < width && ny < height && !inside[ny * width + nx] && at(nx, ny) !== LightBlue)
+            todo.push(ny * width + nx);
+        }
+      }
+      check(escaped.size === 0, `${where}: the ring has gaps, at ${[...escaped].slice(0, 10)}°`);
     }
   },
 
@@ -670,8 +919,10 @@ const touchTests = {
   },
 };
 
-// Those that need the DevTools protocol or a running audio clock: Chromium only.
+// Those that need the DevTools protocol or a running audio clock, and the server's own
+// (tried once): Chromium only.
 const chromiumOnly = new Set(['a page frozen for 2 s goes on at its pace, with no burst of steps',
+                              './web serve with port 8080 taken serves on the next free one and says where',
                               'the sound rests in a long silence and the next tone comes at its moment',
                               ...Object.keys(touchTests)]);
 
@@ -686,6 +937,8 @@ for (const browserName of which) {
   for (const [name, test] of Object.entries({ ...tests, ...touchTests })) {
     if (only && !only.test(name)) continue;
     if (browserName !== 'chromium' && chromiumOnly.has(name)) continue;
+    const served = await serveSite(site);
+    origin = served.origin;
     const page = await browser.newPage();
     const errors = [];
     page.on('pageerror', (error) => errors.push(String(error)));
@@ -695,7 +948,7 @@ for (const browserName of which) {
     });
     const started = Date.now();
     try {
-      await test(page, browserName);
+      await test(page, browserName, served);
       check(errors.length === 0 || errorsExpected.has(name), `errors in the page: ${errors.join('; ')}`);
       console.log(`ok   ${browserName}: ${name} (${Date.now() - started} ms)`);
     } catch (error) {
@@ -708,11 +961,12 @@ for (const browserName of which) {
       console.log(`FAIL ${browserName}: ${name}: ${error.message}`);
     } finally {
       await page.close();
+      served.server.close();
+      served.server.closeAllConnections();
     }
   }
   await browser.close();
 }
-server.close();
 fs.rmSync(scratch, { recursive: true, force: true });
 console.log((failed ? `${failed} web test(s) failed` : 'all web tests passed') + (skipped ? `, ${skipped} skipped` : ''));
 process.exit(failed ? 1 : 0);

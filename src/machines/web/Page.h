@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/raster/Framebuffer.h"
+
 namespace platform::web::page {
 
 // The console: row (1-25) now reads `utf8` (80 characters); the cursor is at
@@ -13,11 +15,15 @@ void SetConsoleRow(int row, const char* utf8);
 void SetCursor(int column, int row);
 
 // Graphics start: the monitor area shows the canvas from now on. `palette`: the 16
-// colours as the picture's RGBA bytes, colour n at byte 4n (for the saved picture).
-void ShowScreen(const std::uint8_t* palette);
-// The RGBA picture at `rgba` (640 × 480) changed inside the box; the browser shows it
-// at its next frame.
-void PictureChanged(const std::uint8_t* rgba, int x0, int y0, int x1, int y1);
+// colours as the picture's RGBA bytes, colour n at byte 4n; `picture`: the 640 × 480
+// RGBA picture, kept there as it changes (for the saved and the recorded picture).
+void ShowScreen(const std::uint8_t* palette, const std::uint8_t* picture);
+// The picture changed inside `changed` (empty: only its size as shown changed); the
+// canvas is to show `shown`, `width` × `height` RGBA (the picture itself at 640 × 480,
+// else the picture shrunk), changed inside `shownBox`. The browser shows it at its
+// next frame.
+void PictureChanged(const raster::Rect& changed, const std::uint32_t* shown, int width, int height,
+                    const raster::Rect& shownBox);
 // The texts that stand in the picture now, for reading: one a line, oldest first,
 // each as "x y text" (pixels of its first cell; a character no longer shown is a
 // space). Called when they change.

@@ -1,6 +1,6 @@
 #pragma once
 // The page's speaker: Web Audio, a square wave at the native synth's level with its
-// ramps, each change placed on the audio clock (page.js). It opens wherever the
+// ramps, each change placed on the audio clock (sound.js). It opens wherever the
 // browser has Web Audio; the sound itself starts with the first key press, as browsers
 // want a gesture before they play anything.
 

@@ -22,9 +22,12 @@ namespace {
 // The most work between two hand-overs to the browser, so that the page gets what
 // changed and the keys come in every frame even when no pause sleeps (pacing unit 0).
 constexpr double SliceMs = 8;
-// Oversleep up to this much is carried into the next pause (the browser's timers wake
-// a few milliseconds late); more than that means the tab was hidden or the machine
-// stalled, and the run goes on from now at its pace instead of catching up.
+// The pauses are counted on one clock, each from the end of the one before it, so
+// that neither the browser's clock (whole milliseconds in some browsers) nor the
+// hand-overs between pauses add to the program's time. The wall clock may run up to
+// this much past a pause's end (the browser's timers wake a few milliseconds late);
+// more than that means the tab was hidden or the machine stalled, and the run goes on
+// from now at its pace instead of catching up.
 constexpr std::int64_t MaxDebtUs = 20000;
 
 // WebPollCount's count (WebMachine.h).
@@ -131,7 +134,7 @@ class WebMachine final : public Machine, private PauseLoop::Host {
 
   audio::RestingSpeaker speaker_;
   ConsoleCursor shownCursor_{0, 0};
-  PauseLoop pause_{*this, PauseClock{MaxDebtUs, true}};
+  PauseLoop pause_{*this, PauseClock{MaxDebtUs, true, true}};
   double lastHandOverMs_ = 0;
 };
 
@@ -161,4 +164,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int WebPutKey(int kind, int value, const char* t
   for (const char* c = text; *c != 0; ++c)
     platform::keys::Put({platform::input::KeyAction::Kind::Code, static_cast<std::uint8_t>(*c)});
   return *text != 0 ? 1 : 0;
+}
+
+// The canvas covers `width` × `height` device pixels now.
+extern "C" EMSCRIPTEN_KEEPALIVE void WebShowAt(int width, int height) {
+  platform::web::ShowAt(width, height);
 }

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstring>
 
+#include "core/raster/Shrink.h"
 #include "core/raster/TextLog.h"
 #include "machines/real/termdisplay/CellWriter.h"
-#include "machines/real/termdisplay/Shrink.h"
 #include "machines/real/termdisplay/TerminalColors.h"
 
 namespace platform::termdisplay {
@@ -175,8 +175,8 @@ void CellTexts::DrawBoxes(int y0, int y1) {
     for (int column = text.column; column < text.column + static_cast<int>(text.text.size()); ++column)
       taken[static_cast<std::size_t>(text.row * columns + column)] = true;
   auto clear = [&](int x, int y) {
-    const int column = BlockOf(x, layout_.width, raster::Width) / layout_.cellWidth;
-    const int row = BlockOf(y, layout_.height, raster::Height) / layout_.cellHeight;
+    const int column = raster::BlockOf(x, layout_.width, raster::Width) / layout_.cellWidth;
+    const int row = raster::BlockOf(y, layout_.height, raster::Height) / layout_.cellHeight;
     return column >= columns || row >= layout_.rows ||
            !taken[static_cast<std::size_t>(row * columns + column)];
   };

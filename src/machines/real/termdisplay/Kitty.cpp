@@ -6,8 +6,8 @@
 
 #include "core/codec/Zlib.h"
 #include "core/raster/Rgb.h"
+#include "core/raster/Shrink.h"
 #include "machines/real/termdisplay/CellTexts.h"
-#include "machines/real/termdisplay/Shrink.h"
 
 namespace platform::termdisplay {
 namespace {
@@ -118,7 +118,7 @@ class KittyEncoder final : public Encoder {
 
   // The shown pixels of `shown` as RGB, row by row.
   const std::uint8_t* Rgb(const std::uint8_t* frame, const raster::Rect& shown, const Layout& layout) {
-    ShrinkInto(frame, layout.width, layout.height, shown, indices_);
+    raster::ShrinkInto(frame, layout.width, layout.height, shown, indices_);
     rgb_.resize(indices_.size() * 3);
     std::uint8_t* out = rgb_.data();
     for (const std::uint8_t index : indices_) out = raster::PutRgb(out, index);

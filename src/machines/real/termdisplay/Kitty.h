@@ -2,9 +2,9 @@
 // The terminal display's kitty mode: the kitty graphics protocol, exact pixels. The
 // first frame is transmitted and shown at the cursor, later frames as edits of the
 // rectangles that changed (where the terminal takes frame edits; else whole frames,
-// six a second). Below 1:1 the picture is shrunk here (Shrink.h) and its texts are
-// characters over it (CellTexts.h): kitty's own scaling drops whole rows and columns
-// of pixels. Pixels go as 24-bit RGB, zlib-compressed, base64 in chunks of at most
+// six a second). Below 1:1 the picture is shrunk here (core/raster/Shrink.h) and its
+// texts are characters over it (CellTexts.h): kitty's own scaling drops whole rows and
+// columns of pixels. Pixels go as 24-bit RGB, zlib-compressed, base64 in chunks of at most
 // 4096 bytes; every command asks the terminal not to answer (q=2). At the end and on a
 // suspend the image is deleted, and the characters of its texts blanked: kitty keeps
 // images apart from the text, and one left behind would stay over what the shell writes

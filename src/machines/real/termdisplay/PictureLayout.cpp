@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "core/raster/Framebuffer.h"
-#include "machines/real/termdisplay/Shrink.h"
+#include "core/raster/Shrink.h"
 
 namespace platform::termdisplay {
 namespace {
@@ -18,10 +18,10 @@ bool Same(const raster::Rect& a, const raster::Rect& b) {
 // The cells (columns x0 to x1, rows y0 to y1) wholly inside the shown pixels between
 // the lines of the outline `box`; empty either way where none is.
 raster::Rect CellsInside(const raster::Rect& box, const TextCells& cells) {
-  const int left = BlockOf(box.x0, cells.width, raster::Width) + 1;
-  const int right = BlockOf(box.x1, cells.width, raster::Width) - 1;
-  const int top = BlockOf(box.y0, cells.height, raster::Height) + 1;
-  const int bottom = BlockOf(box.y1, cells.height, raster::Height) - 1;
+  const int left = raster::BlockOf(box.x0, cells.width, raster::Width) + 1;
+  const int right = raster::BlockOf(box.x1, cells.width, raster::Width) - 1;
+  const int top = raster::BlockOf(box.y0, cells.height, raster::Height) + 1;
+  const int bottom = raster::BlockOf(box.y1, cells.height, raster::Height) - 1;
   return {CeilDiv(left, cells.cellWidth), CeilDiv(top, cells.cellHeight), (right + 1) / cells.cellWidth - 1,
           (bottom + 1) / cells.cellHeight - 1};
 }
@@ -74,8 +74,10 @@ raster::Rect Shown(const raster::Rect& changed, const Layout& layout) {
   const raster::Rect clipped{std::max(changed.x0, 0), std::max(changed.y0, 0), std::min(changed.x1, raster::Width - 1),
                              std::min(changed.y1, raster::Height - 1)};
   if (clipped.Empty()) return {};
-  return {BlockOf(clipped.x0, layout.width, raster::Width), BlockOf(clipped.y0, layout.height, raster::Height),
-          BlockOf(clipped.x1, layout.width, raster::Width), BlockOf(clipped.y1, layout.height, raster::Height)};
+  return {raster::BlockOf(clipped.x0, layout.width, raster::Width),
+          raster::BlockOf(clipped.y0, layout.height, raster::Height),
+          raster::BlockOf(clipped.x1, layout.width, raster::Width),
+          raster::BlockOf(clipped.y1, layout.height, raster::Height)};
 }
 
 raster::Rect Source(const raster::Rect& shown, const Layout& layout) {
@@ -83,9 +85,10 @@ raster::Rect Source(const raster::Rect& shown, const Layout& layout) {
   const raster::Rect clipped{std::max(shown.x0, 0), std::max(shown.y0, 0), std::min(shown.x1, layout.width - 1),
                              std::min(shown.y1, layout.height - 1)};
   if (clipped.Empty()) return {};
-  return {BlockStart(clipped.x0, layout.width, raster::Width), BlockStart(clipped.y0, layout.height, raster::Height),
-          BlockStart(clipped.x1 + 1, layout.width, raster::Width) - 1,
-          BlockStart(clipped.y1 + 1, layout.height, raster::Height) - 1};
+  return {raster::BlockStart(clipped.x0, layout.width, raster::Width),
+          raster::BlockStart(clipped.y0, layout.height, raster::Height),
+          raster::BlockStart(clipped.x1 + 1, layout.width, raster::Width) - 1,
+          raster::BlockStart(clipped.y1 + 1, layout.height, raster::Height) - 1};
 }
 
 raster::Rect RoundToCells(const raster::Rect& shown, const Layout& layout) {
@@ -210,9 +213,10 @@ std::vector<PlacedText> PlaceTexts(const std::vector<raster::TextRun>& texts, co
 raster::Rect BoxHolding(const raster::Rect& box, int index, const std::vector<PlacedText>& placed,
                         const TextCells& cells) {
   // The lines as shown, moved out past each text's cells.
-  int left = BlockOf(box.x0, cells.width, raster::Width), right = BlockOf(box.x1, cells.width, raster::Width);
-  int top = BlockOf(box.y0, cells.height, raster::Height),
-      bottom = BlockOf(box.y1, cells.height, raster::Height);
+  int left = raster::BlockOf(box.x0, cells.width, raster::Width),
+      right = raster::BlockOf(box.x1, cells.width, raster::Width);
+  int top = raster::BlockOf(box.y0, cells.height, raster::Height),
+      bottom = raster::BlockOf(box.y1, cells.height, raster::Height);
   const int shownLeft = left, shownRight = right, shownTop = top, shownBottom = bottom;
   for (const PlacedText& p : placed) {
     if (p.box != index) continue;
@@ -225,10 +229,10 @@ raster::Rect BoxHolding(const raster::Rect& box, int index, const std::vector<Pl
     bottom = std::max(bottom, y1 + 1);
   }
   // A moved line goes to the first of the pixels its shown pixel stands for.
-  return {left == shownLeft ? box.x0 : BlockStart(left, cells.width, raster::Width),
-          top == shownTop ? box.y0 : BlockStart(top, cells.height, raster::Height),
-          right == shownRight ? box.x1 : BlockStart(right, cells.width, raster::Width),
-          bottom == shownBottom ? box.y1 : BlockStart(bottom, cells.height, raster::Height)};
+  return {left == shownLeft ? box.x0 : raster::BlockStart(left, cells.width, raster::Width),
+          top == shownTop ? box.y0 : raster::BlockStart(top, cells.height, raster::Height),
+          right == shownRight ? box.x1 : raster::BlockStart(right, cells.width, raster::Width),
+          bottom == shownBottom ? box.y1 : raster::BlockStart(bottom, cells.height, raster::Height)};
 }
 
 }  // namespace platform::termdisplay

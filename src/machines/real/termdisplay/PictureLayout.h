@@ -20,7 +20,7 @@ struct TerminalSize {
 struct Layout {
   bool pixels = false;  // in the terminal's pixels; else one symbol a cell
   // Pixel modes: the 640 × 480 picture is shown as width × height of the terminal's
-  // pixels, shrunk (Shrink.h) where that is less.
+  // pixels, shrunk (core/raster/Shrink.h) where that is less.
   int width = 0, height = 0;
   int cellWidth = 0, cellHeight = 0;
   // The cells the picture covers (symbols: one symbol a cell).

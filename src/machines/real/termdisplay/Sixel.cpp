@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/raster/Rgb.h"
+#include "core/raster/Shrink.h"
 #include "machines/real/termdisplay/CellTexts.h"
 #include "machines/real/termdisplay/CellWriter.h"
-#include "machines/real/termdisplay/Shrink.h"
 
 namespace platform::termdisplay {
 namespace {
@@ -86,7 +86,7 @@ class SixelEncoder final : public Encoder {
     if (!Shrunk(layout)) {
       pixels = frame + static_cast<std::size_t>(patch.y0) * raster::Width + patch.x0;
     } else {
-      ShrinkInto(frame, layout.width, layout.height, patch, shrunk_);
+      raster::ShrinkInto(frame, layout.width, layout.height, patch, shrunk_);
       pixels = shrunk_.data();
       stride = w;
     }

@@ -4,8 +4,8 @@
 // corner). The images go through libsixel: palette pixels in the exact 16 colours (no
 // dithering, no quantising), each image defining only the colours it uses. The
 // colours go as percentages, as sixels have them. Below 1:1 the picture is shrunk
-// (Shrink.h) and its texts are characters over it (CellTexts.h), written again after
-// each image that covers their cells, which the terminal gives to the image.
+// (core/raster/Shrink.h) and its texts are characters over it (CellTexts.h), written
+// again after each image that covers their cells, which the terminal gives to the image.
 //
 // Why libsixel beside libchafa, which draws the symbols and can write sixels too:
 // libchafa (1.12) makes its own palette for a sixel image and cannot be given ours.

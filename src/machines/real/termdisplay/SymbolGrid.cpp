@@ -6,8 +6,8 @@
 #include <array>
 
 #include "core/raster/Rgb.h"
+#include "core/raster/Shrink.h"
 #include "core/raster/TextLog.h"
-#include "machines/real/termdisplay/Shrink.h"
 #include "machines/real/termdisplay/TerminalColors.h"
 
 namespace platform::termdisplay {
@@ -87,13 +87,13 @@ std::uint8_t SymbolGrid::Strongest(const std::uint8_t* frame, int px, int py) co
   std::array<int, 16> count{};
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) ++count[frame[y * raster::Width + x] & 15];
-  return StrongestOf(count);
+  return raster::StrongestOf(count);
 }
 
 std::uint8_t SymbolGrid::StrongestPart(std::uint32_t parts, int count) {
   std::array<int, 16> seen{};
   for (int p = 0; p < count; ++p) ++seen[(parts >> (4 * p)) & 15];
-  return StrongestOf(seen);
+  return raster::StrongestOf(seen);
 }
 
 std::int32_t SymbolGrid::Color(std::uint8_t index) const { return TerminalColor(colors_, index); }

@@ -11,12 +11,17 @@ let clockOffsetMs = 0;  // the clock set by `?at=`
 let hasAudio = false;
 let lastClockRead = null;
 let stopped = false;  // by the page's Stop: the program is never resumed
-// The canvas, where the page gave it over: painted here, straight from the program's
-// picture. Otherwise the page paints the boxes it is sent.
+// The canvas, where the page gave it over: painted here, straight from the picture as
+// shown (the program's own, or shrunk to the device pixels the canvas covers). Otherwise
+// the page paints the boxes it is sent.
 let screen = null;
-let picture = null;
-// The program's RGBA picture in its memory, once it has drawn one, and its 16 colours
-// (RGBA bytes, colour n at 4n): what a saved picture is made of.
+let shown = null;
+let shownImage = null;
+// The size the page's layout shows the picture at: the device pixels the canvas covers,
+// at most 640 × 480.
+let shownSize = { width: Width, height: Height };
+// The program's 640 × 480 RGBA picture in its memory, once the screen is open, and its
+// 16 colours (RGBA bytes, colour n at 4n): what a saved picture is made of.
 let frame = null;
 let palette = null;
 // While the page records, it is sent the boxes that change even where the canvas is
@@ -35,14 +40,14 @@ function flush() {
   postMessage(outbox.splice(0), transfers.splice(0));
 }
 
-// A box of the picture for the page to paint.
-function sendBox(x0, y0, width, height) {
+// A box of an RGBA picture (`pictureWidth` pixels a row) for the page to paint.
+function sendBox(picture, pictureWidth, pictureHeight, x0, y0, width, height) {
   const box = new Uint8ClampedArray(width * height * 4);
   for (let y = 0; y < height; ++y) {
-    const from = ((y0 + y) * Width + x0) * 4;
-    box.set(frame.subarray(from, from + width * 4), y * width * 4);
+    const from = ((y0 + y) * pictureWidth + x0) * 4;
+    box.set(picture.subarray(from, from + width * 4), y * width * 4);
   }
-  send({ type: 'picture', x0, y0, width, height, box }, box.buffer);
+  send({ type: 'picture', pictureWidth, pictureHeight, x0, y0, width, height, box }, box.buffer);
 }
 
 // A moment of this thread's clock on the page's: the two count from their own origins.
@@ -61,8 +66,9 @@ channel.port1.onmessage = () => {
 const page = {
   setConsoleRow: (row, text) => send({ type: 'row', row, text }),
   setCursor: (column, row) => send({ type: 'cursor', column, row }),
-  showScreen(colours) {
+  showScreen(colours, heap, address) {
     palette = colours;
+    frame = new Uint8ClampedArray(heap.buffer, address, Width * Height * 4);
     if (screen) {
       screen.fillStyle = '#000';
       screen.fillRect(0, 0, Width, Height);
@@ -71,20 +77,26 @@ const page = {
   },
   setScreenTexts: (lines) => send({ type: 'texts', lines }),
 
-  // The box of the RGBA picture that changed: painted, or copied out of the program's
-  // memory for the page, or both.
-  pictureChanged(heap, address, x0, y0, x1, y1) {
-    const width = x1 - x0 + 1;
-    const height = y1 - y0 + 1;
-    if (!frame || frame.buffer !== heap.buffer || frame.byteOffset !== address) {
-      frame = new Uint8ClampedArray(heap.buffer, address, Width * Height * 4);
-      picture = screen ? new ImageData(frame, Width, Height) : null;
+  // The box (x0, y0)-(x1, y1) of the 640 × 480 picture changed (none: x1 < x0), and the
+  // picture as shown, `width` × `height` RGBA at `address`, inside its box (sx0, sy0)-
+  // (sx1, sy1): painted on the canvas (which takes that size), or copied out of the
+  // program's memory for the page, or both (while the page records, the 640 × 480 box).
+  pictureChanged(x0, y0, x1, y1, heap, address, width, height, sx0, sy0, sx1, sy1) {
+    if (!shown || shown.buffer !== heap.buffer || shown.byteOffset !== address ||
+        shownImage.width !== width || shownImage.height !== height) {
+      shown = new Uint8ClampedArray(heap.buffer, address, width * height * 4);
+      shownImage = new ImageData(shown, width, height);
     }
-    if (screen) {
-      screen.putImageData(picture, 0, 0, x0, y0, width, height);
-      if (!mirroring) return;
+    if (!screen) {
+      sendBox(shown, width, height, sx0, sy0, sx1 - sx0 + 1, sy1 - sy0 + 1);
+      return;
     }
-    sendBox(x0, y0, width, height);
+    if (screen.canvas.width !== width || screen.canvas.height !== height) {
+      screen.canvas.width = width;
+      screen.canvas.height = height;
+    }
+    screen.putImageData(shownImage, 0, 0, sx0, sy0, sx1 - sx0 + 1, sy1 - sy0 + 1);
+    if (mirroring && x1 >= x0) sendBox(frame, Width, Height, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
   },
 
   hasAudio: () => hasAudio,
@@ -140,13 +152,15 @@ function putKey({ kind, value, codes }) {
 
 // What the page asks: the picture as it stands, to save (a copy of its RGBA bytes,
 // its colours, and the moment of the program's clock, in milliseconds since 1970);
-// and for whoever looks in from the page, the sweep's steps so far, the last clock
-// reading, the pixels of a box of the canvas.
+// and for whoever looks in from the page, the sweep's steps so far (also with the
+// moment they were counted), the last clock reading, the pixels of a box of the canvas.
 function answer({ what, box }) {
   if (what === 'frame') {
     return frame ? { rgba: frame.slice(), palette, at: Date.now() + clockOffsetMs } : null;
   }
   if (what === 'polls') return ready ? Module._WebPollCount() : 0;
+  if (what === 'pollsAt')
+    return { count: ready ? Module._WebPollCount() : 0, at: onPageClock(performance.now()) };
   if (what === 'clock') return lastClockRead;
   return screen ? screen.getImageData(...box).data : null;
 }
@@ -176,7 +190,15 @@ onmessage = ({ data }) => {
     case 'mirror':
       mirroring = data.on && screen !== null;
       if (mirroring && frame) {
-        sendBox(0, 0, Width, Height);
+        sendBox(frame, Width, Height, 0, 0, Width, Height);
+        flush();
+      }
+      break;
+    // The canvas covers this many device pixels now.
+    case 'shown':
+      shownSize = { width: data.width, height: data.height };
+      if (ready) {
+        Module._WebShowAt(shownSize.width, shownSize.height);
         flush();
       }
       break;
@@ -198,6 +220,7 @@ var Module = {
   },
   onRuntimeInitialized: () => {
     ready = true;
+    Module._WebShowAt(shownSize.width, shownSize.height);
     send({ type: 'ready' });
   },
 };

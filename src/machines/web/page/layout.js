@@ -1,0 +1,105 @@
+// The page's layout: the monitor area as large as fits beside the rest of the page,
+// fullscreen, and the status line under it.
+import { page } from './inspect.js';
+import { coverDevicePixels } from './picture.js';
+
+const Width = 640;
+const Height = 480;
+const Rows = 25;
+
+const monitor = document.getElementById('monitor');
+const consoleElement = document.getElementById('console');
+const canvas = document.getElementById('screen');
+const statusElement = document.getElementById('status');
+const mainElement = document.querySelector('main');
+
+// The monitor area: the 640 × 480 picture (and the console, which takes the same
+// area) as large as fits beside the rest of the page. A scale that puts each picture
+// pixel on a whole number of device pixels if it comes near that size; otherwise the
+// size that fits, each pixel to its nearest (uneven, as a fullscreen window at a
+// size that is no multiple is). Below one device pixel per pixel, a size of whole
+// device pixels each way (a multiple of 4 × 3), which the picture is shrunk to.
+const EvenShare = 0.8;
+
+function chooseScale(width, height) {
+  const fits = Math.max(0.1, Math.min(width / Width, height / Height));
+  const ratio = window.devicePixelRatio || 1;
+  if (fits * ratio < 1) return Math.max(4, Math.floor((Width * fits * ratio) / 4) * 4) / (Width * ratio);
+  const even = Math.floor(fits * ratio + 1e-6) / ratio;
+  return even >= EvenShare * fits ? even : fits;
+}
+
+// Tells the picture how many device pixels it covers at the scale.
+function cover(scale) {
+  const ratio = window.devicePixelRatio || 1;
+  coverDevicePixels(Math.round(Width * scale * ratio), Math.round(Height * scale * ratio));
+}
+
+function setMonitorSize(scale) {
+  const width = Width * scale + 'px';
+  const height = Height * scale + 'px';
+  canvas.style.width = consoleElement.style.width = width;
+  canvas.style.height = consoleElement.style.height = height;
+  consoleElement.style.fontSize = 13 * scale + 'px';
+  consoleElement.style.lineHeight = (Height * scale) / Rows + 'px';
+  monitor.style.width = width;
+  monitor.style.height = height;
+}
+
+// Sizes and places the monitor for the page as it now is.
+export function fit() {
+  const ratio = window.devicePixelRatio || 1;
+  monitor.style.left = monitor.style.top = '';
+  if (document.fullscreenElement === monitor) {
+    setMonitorSize(chooseScale(window.innerWidth, window.innerHeight));
+    monitor.style.width = monitor.style.height = '';
+    page.scale = parseFloat(canvas.style.width) / Width;
+    cover(page.scale);
+    return;
+  }
+  // What the rest of the page takes: the page's height less the monitor's, measured
+  // with the monitor small (a large one may have brought a scroll bar).
+  setMonitorSize(0.1);
+  const style = getComputedStyle(mainElement);
+  const across = document.documentElement.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  const others = mainElement.getBoundingClientRect().height - monitor.getBoundingClientRect().height;
+  const scale = chooseScale(across, window.innerHeight - others);
+  setMonitorSize(scale);
+  page.scale = scale;
+  cover(scale);
+  // The picture's corner on a device pixel.
+  const box = monitor.getBoundingClientRect();
+  const shift = (v) => (Math.round(v * ratio) - v * ratio) / ratio;
+  monitor.style.left = shift(box.left + window.scrollX) + 'px';
+  monitor.style.top = shift(box.top + window.scrollY) + 'px';
+}
+
+// Fits the monitor now and whenever the window or fullscreen changes.
+export function startLayout() {
+  window.addEventListener('resize', fit);
+  document.addEventListener('fullscreenchange', fit);
+  fit();
+}
+
+export function toggleFullscreen() {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else if (monitor.requestFullscreen) monitor.requestFullscreen().catch(() => {});
+}
+
+// The status line: an error in red.
+export function showError(text) {
+  statusElement.textContent = text;
+  statusElement.className = 'error';
+}
+
+// The status line: the texts and elements given.
+export function note(...parts) {
+  statusElement.className = '';
+  statusElement.replaceChildren(...parts);
+  fit();
+}
+
+// The status line's text now.
+export function noted() {
+  return statusElement.textContent;
+}
