@@ -569,6 +569,19 @@ const tests = {
     check(await page.evaluate(() => window.radarscope.exitCode === null), 'a key ended the run');
   },
 
+  async 'after a click on Mute, and on Fullscreen, q ends the run with 0'(page) {
+    for (const button of ['#mute', '#fullscreen']) {
+      await startScope(page, '0');
+      await page.click(button);
+      if (button === '#fullscreen') {
+        await page.waitForFunction(() => document.fullscreenElement === document.getElementById('monitor'),
+                                   { timeout: 5000, polling: 20 });
+      }
+      await page.keyboard.type('q');
+      await expectEnd(page, 0);
+    }
+  },
+
   async 'a paste of 1 and Enter starts the dial-up'(page) {
     await open(page);
     await waitForPrompt(page);
@@ -600,14 +613,19 @@ const tests = {
     const status = await page.evaluate(() => ({
       text: document.getElementById('status').textContent,
       again: !document.getElementById('again').hidden, stop: !document.getElementById('stop').hidden,
-      stopped: window.radarscope.stopped,
+      stopped: window.radarscope.stopped, focus: document.activeElement.id,
     }));
-    check(status.stopped && status.text === 'stopped' && status.again && !status.stop, `after Stop: ${JSON.stringify(status)}`);
-    // Nothing more happens: no tone, no text, no exit.
+    check(status.stopped && status.text === 'stopped' && status.again && !status.stop && status.focus === 'keys',
+          `after Stop: ${JSON.stringify(status)}`);
+    // Nothing more happens: no tone, no text, no exit, not for a key on the screen.
+    await page.keyboard.press('Enter');
     const before = await page.evaluate(() => [window.radarscope.audioLog.length, document.getElementById('console').textContent]);
-    await page.keyboard.press('Enter');  // on Start again, which has the focus
-    await waitForPrompt(page);
     check(before[0] === 1 && before[1].split('\n')[1].startsWith('600 '), `when stopped: ${before[0]} tones`);
+    // Enter on Start again starts afresh.
+    await page.focus('#again');
+    await Promise.all([page.waitForNavigation({ timeout: 5000 }), page.keyboard.press('Enter')]);
+    await waitForPrompt(page);
+    check(await page.evaluate(() => !window.radarscope.stopped), 'Start again did not start afresh');
   },
 
   async 'on Christmas Eve the messages are in the page as text, announced, gone when wiped'(page) {

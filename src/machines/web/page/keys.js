@@ -39,10 +39,14 @@ export function keysToScreen() {
   if (document.activeElement === keysElement) focusScreen();
 }
 
-// After a click (not a key on the button) the keys go back to the screen; on a touch
-// screen that would bring up its keyboard, and the next tap on the screen does.
+// After a click on one of the page's buttons (not a key on it: Tab and the keys keep
+// the focus where they took it) the keys go back to the screen, in fullscreen too.
+// Not after a tap: on a touch screen that would bring up its keyboard, and the next
+// tap on the screen does.
+let lastPointer = touchScreen ? 'touch' : 'mouse';
+document.addEventListener('pointerdown', (event) => { lastPointer = event.pointerType; }, true);
 export function keysBack(event) {
-  if (event.detail > 0 && !touchScreen) focusScreen();
+  if (event.detail > 0 && lastPointer !== 'touch') focusScreen();
 }
 
 const encoder = new TextEncoder();
@@ -199,9 +203,14 @@ export function startKeys() {
       'Tap the screen to type. On the scope q quits; Ctrl-Break ends the run as Ctrl+C does; Stop ends it at once.';
     fit();
   }
-  document.getElementById('q').addEventListener('click', () => { startAudio(); typeText('q'); });
-  document.getElementById('break').addEventListener('click', () => {
+  document.getElementById('q').addEventListener('click', (event) => {
+    startAudio();
+    typeText('q');
+    keysBack(event);
+  });
+  document.getElementById('break').addEventListener('click', (event) => {
     startAudio();
     if (run.running) passKey('Cancel', 'Pause', false, true, false);
+    keysBack(event);
   });
 }

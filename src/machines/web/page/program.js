@@ -4,7 +4,7 @@
 import { hideCursor, setConsoleRow, setCursor } from './console.js';
 import { page } from './inspect.js';
 import { endKeeping, offerKeeping, stopRecording } from './keep.js';
-import { keysToScreen, loadKeyTable } from './keys.js';
+import { keysBack, keysToScreen, loadKeyTable } from './keys.js';
 import { fit, note, showError } from './layout.js';
 import { offscreen, paint, pictureChanged, setScreenTexts, showPicture } from './picture.js';
 import { run, send } from './run.js';
@@ -31,7 +31,8 @@ function endSound() {
   closeSpeaker();
 }
 
-// The end: the last picture stays, the page says how the run ended.
+// The end: the last picture stays, the page says how the run ended, and Start again
+// has the focus (but after a click on Stop, the screen).
 function finish(text) {
   run.running = false;
   endKeeping();
@@ -94,12 +95,13 @@ export function startRunButtons() {
 
   // Stop: the run ends here and now, whatever pause it is in; the program is never
   // resumed, and its last picture stays.
-  stopButton.addEventListener('click', () => {
+  stopButton.addEventListener('click', (event) => {
     if (!run.running) return;
     page.stopped = true;
     send({ type: 'stop' });
     endSound();
     finish('stopped');
+    keysBack(event);
   });
 }
 
