@@ -204,12 +204,35 @@ const tests = {
     const tones = await page.evaluate(() => window.radarscope.audioLog.filter((e) => e.hertz).map((e) => e.hertz));
     check(tones.join() === '1500,1600,1400,1200,1400,1450,1660,1600,1400,1400,1450', `dialled ${tones}`);
     await waitForScreen(page);
-    // A screen reader hears each line once, complete: the dots' row once, not per dot.
+    // A screen reader hears each line once, in order, those written over in place
+    // too: the dots' row once, not per dot.
     const spoken = await page.evaluate(() =>
       Array.from(document.getElementById('spoken').children, (line) => line.textContent));
-    check(spoken[0] === 'Enter authorization code now' && spoken[1] === '1', `the page said ${JSON.stringify(spoken)}`);
-    check(spoken.filter((line) => line.includes('9600 baud')).join() === ConnectedRow.trim(),
-          `the page said ${JSON.stringify(spoken)}`);
+    const lines = ['Enter authorization code now', '1', 'Dialing NORAD Remote Radar Service', 'Waiting for connect',
+                   ConnectedRow.trim()];
+    check(JSON.stringify(spoken) === JSON.stringify(lines), `the page said ${JSON.stringify(spoken)}`);
+  },
+
+  async 'the accessibility tree during the dial-up: each line once, no row of spaces'(page) {
+    await open(page);
+    await waitForPrompt(page);
+    await page.keyboard.type('1');
+    await page.keyboard.press('Enter');
+    // Written over "Dialing ..." in place, and three of its dots after it.
+    await waitForRow(page, 10, /Waiting for connect +\.\.\./);
+    const texts = [];
+    const walk = (node) => {
+      if (node.name) texts.push(node.name);
+      for (const child of node.children || []) walk(child);
+    };
+    walk(await page.accessibility.snapshot());
+    const heard = (line) => texts.filter((text) => text.includes(line)).length;
+    for (const line of ['Enter authorization code now', 'Dialing NORAD Remote Radar Service', 'Waiting for connect']) {
+      check(heard(line) === 1, `"${line}" is in the tree ${heard(line)} times: ${JSON.stringify(texts)}`);
+    }
+    // (A dot heard on its own would have brought "Waiting for connect" again.)
+    const blank = texts.filter((text) => /^\s{2,}$/.test(text));
+    check(blank.length === 0, `${blank.length} rows of spaces in the tree`);
   },
 
   async 'the canvas equals the simulated framebuffer'(page) {
@@ -690,6 +713,7 @@ const touchTests = {
 
 // Those that need the DevTools protocol or a running audio clock: Chromium only.
 const chromiumOnly = new Set(['a page frozen for 2 s goes on at its pace, with no burst of steps',
+                              'the accessibility tree during the dial-up: each line once, no row of spaces',
                               'the sound rests in a long silence and the next tone comes at its moment',
                               ...Object.keys(touchTests)]);
 
