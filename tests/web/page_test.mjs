@@ -320,6 +320,12 @@ const tests = {
     check(read >= at && read <= at + Math.ceil((Date.now() - again) / 1000), `the clock box reads ${clock[0]}, not ${m.slice(1).join(':')}`);
   },
 
+  async '?at= without seconds starts the show at :00'(page) {
+    await startScope(page, '0', '?at=2026-12-24T18:00');
+    const texts = await page.evaluate(() => Array.from(document.getElementById('screen-texts').children, (e) => e.textContent));
+    check(texts.includes('12/24/2026') && texts.some((text) => /^18:00:0\d$/.test(text)), `the screen's texts: ${JSON.stringify(texts)}`);
+  },
+
   async 'Record, then Stop recording: a WebM of the picture and its sound'(page) {
     await catchDownloads(page);
     await startScope(page, '0', '?at=2026-06-01T12:00:00');
@@ -453,15 +459,31 @@ const tests = {
     }
   },
 
-  async 'a malformed at is reported'(page) {
-    for (const at of ['2026-12-24', '2026-02-30T12:00:00', '2026-12-24T24:00:00', 'tomorrow']) {
+  async 'a malformed at is reported, and Start runs on the computer\'s clock'(page) {
+    for (const at of ['2026-12-24', '2026-02-30T12:00:00', '2026-12-24T24:00:00', '2026-12-24T18:0', 'tomorrow']) {
       await open(page, '?at=' + encodeURIComponent(at));
       await page.waitForFunction(() => document.getElementById('status').className === 'error', { timeout: 5000 });
       const status = await page.evaluate(() => document.getElementById('status').textContent);
-      check(status.startsWith('Malformed at=' + at + ':'), `for ${at} the page says "${status}"`);
+      check(status.startsWith('Malformed at=' + at + ': expected a local time as YYYY-MM-DDTHH:MM:SS or YYYY-MM-DDTHH:MM'),
+            `for ${at} the page says "${status}"`);
       const rows = await consoleRows(page);
       check(rows.every((row) => row.trim() === ''), `the program started for ${at}`);
+      const start = await page.evaluate(() => {
+        const button = document.getElementById('again');
+        return !button.hidden && button.textContent;
+      });
+      check(start === 'Start', `for ${at} no Start is offered (${start})`);
     }
+    await open(page, '?x=1&at=tomorrow');
+    await page.waitForFunction(() => document.getElementById('status').className === 'error', { timeout: 5000 });
+    await page.click('#again');
+    await waitForPrompt(page);
+    await page.keyboard.type('0');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page);
+    const started = await page.evaluate(async () => ({
+      search: location.search, clock: (await window.radarscope.clockRead()).getTime(), now: Date.now() }));
+    check(started.search === '?x=1' && Math.abs(started.clock - started.now) < 5000, `after Start: ${JSON.stringify(started)}`);
     await open(page, '?at=' + '9'.repeat(10000));
     await page.waitForFunction(() => document.getElementById('status').className === 'error', { timeout: 5000 });
     const shown = await page.evaluate(() => ({
