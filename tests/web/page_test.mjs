@@ -68,10 +68,17 @@ async function pressWith(page, modifier, key) {
   await page.keyboard.up(modifier);
 }
 
+// What the page says at the end, by exit code.
+const EndWords = {
+  0: 'The run ended: q was pressed (exit code 0)',
+  106: 'The run ended: the code was not a number (runtime error 106)',
+  255: 'The run ended: Ctrl-Break was pressed (exit code 255)',
+};
+
 async function expectEnd(page, exitCode) {
   const end = await waitForEnd(page);
-  check(end.code === exitCode && end.status === `ended with exit code ${exitCode}`,
-        `expected "ended with exit code ${exitCode}", the page says "${end.status}"`);
+  check(end.code === exitCode && end.status === EndWords[exitCode],
+        `expected "${EndWords[exitCode]}" (${exitCode}), the page says "${end.status}" (${end.code})`);
   check(await page.evaluate(() => !document.getElementById('again').hidden), 'no offer to start again');
 }
 
@@ -364,7 +371,7 @@ const tests = {
     await page.waitForFunction(() => window.downloads.length === 2, { timeout: 10000, polling: 20 });
     const [, last] = await downloads(page);
     const status = await page.evaluate(() => document.getElementById('status').textContent);
-    check(status === `stopped; recording saved as ${last.name}` && last.bytes.length > 0,
+    check(status === `Stopped; recording saved as ${last.name}` && last.bytes.length > 0,
           `after Stop the page says "${status}", of ${last.bytes.length} bytes`);
   },
 
@@ -660,7 +667,7 @@ const tests = {
       again: !document.getElementById('again').hidden, stop: !document.getElementById('stop').hidden,
       stopped: window.radarscope.stopped, focus: document.activeElement.id,
     }));
-    check(status.stopped && status.text === 'stopped' && status.again && !status.stop && status.focus === 'keys',
+    check(status.stopped && status.text === 'Stopped' && status.again && !status.stop && status.focus === 'keys',
           `after Stop: ${JSON.stringify(status)}`);
     // Nothing more happens: no tone, no text, no exit, not for a key on the screen.
     await page.keyboard.press('Enter');

@@ -88,7 +88,8 @@ export function note(...parts) {
   fit();
 }
 
-// The status line's text now.
-export function noted() {
-  return statusElement.textContent;
+// The status line: `text` after what it says.
+export function addToNote(text) {
+  statusElement.append(text);
+  fit();
 }

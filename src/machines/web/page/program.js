@@ -31,13 +31,33 @@ function endSound() {
   closeSpeaker();
 }
 
+// How a run ended, by its exit code, in words; the code follows in small print where
+// the words do not say it.
+const SaysItsCode = new Set([101, 106]);
+const EndWords = {
+  0: 'q was pressed',
+  1: 'the graphics could not start',
+  101: 'the console could not be written (runtime error 101)',
+  106: 'the code was not a number (runtime error 106)',
+  255: 'Ctrl-Break was pressed',
+};
+
+function endNote(exitCode) {
+  const words = EndWords[exitCode];
+  const said = words ? 'The run ended: ' + words : 'The run ended';
+  if (words && SaysItsCode.has(exitCode)) return [said];
+  const small = document.createElement('small');
+  small.textContent = `(exit code ${exitCode})`;
+  return [said + ' ', small];
+}
+
 // The end: the last picture stays, the page says how the run ended, and Start again
 // has the focus (but after a click on Stop, the screen).
-function finish(text) {
+function finish(...parts) {
   run.running = false;
   endKeeping();
   hideCursor();
-  note(text);
+  note(...parts);
   stopButton.hidden = true;
   againButton.hidden = false;
   againButton.focus();
@@ -76,7 +96,7 @@ const handlers = {
   ended: ({ exitCode }) => {
     paint();
     page.exitCode = exitCode;
-    finish('ended with exit code ' + exitCode);
+    finish(...endNote(exitCode));
   },
   ready: () => {
     programReady = true;
@@ -100,7 +120,7 @@ export function startRunButtons() {
     page.stopped = true;
     send({ type: 'stop' });
     endSound();
-    finish('stopped');
+    finish('Stopped');
     keysBack(event);
   });
 }
