@@ -654,6 +654,23 @@ const tests = {
     await expectEnd(page, 0);
   },
 
+  async 'a 1 MB paste on the scope takes bounded time, and q then ends the run with 0'(page) {
+    // What the 4096-key buffer cannot hold is dropped, never processed: the page's
+    // thread is free again at once, and the program has read the rest soon after.
+    await startScope(page, '0');
+    check(await page.evaluate(() => navigator.clipboard.writeText('x'.repeat(1 << 20)).then(() => true)), 'no clipboard');
+    const pasted = Date.now();
+    await pressWith(page, 'Control', 'v');
+    await page.evaluate(() => window.radarscope.pollCount());
+    const answered = Date.now() - pasted;
+    check(answered < 3000, `the page answered ${answered} ms after the paste`);
+    // The program reads a key a step: the buffer is empty again well within a second.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await page.keyboard.type('q');
+    await waitForEnd(page, 5000);
+    await expectEnd(page, 0);
+  },
+
   async 'Stop ends a run in a minute-long pause at once'(page) {
     // 600: the dial-up's first pause is 30 s.
     await open(page);

@@ -93,10 +93,17 @@ function passKey(key, code, shift, ctrl, alt) {
 }
 
 // What a soft keyboard, a paste or an on-screen button types: each character as the
-// key that types it, a line break as Enter.
+// key that types it, a line break as Enter. The program's keyboard buffer holds
+// KeyBufferKeys keys (as the PC's, it drops what comes when it is full): what a paste
+// holds beyond that could never reach the program, and is never looked at.
+const KeyBufferKeys = 4096;
 function typeText(text) {
   if (!run.running) return;
-  for (const c of text.replace(/\r\n?/g, '\n')) {
+  // A key takes at most two code units (a character beyond the first 65536, or CR LF).
+  const keys = text.slice(0, 2 * KeyBufferKeys).replace(/\r\n?/g, '\n');
+  let typed = 0;
+  for (const c of keys) {
+    if (++typed > KeyBufferKeys) break;
     if (c === '\n') passKey('Enter', 'Enter', false, false, false);
     else passKey(c, '', false, false, false);
   }
