@@ -13,6 +13,10 @@
 //   frame_tool scope SHOT.ppm
 //       Counts the light-blue, white and light-red pixels of the picture inside the
 //       beam's disc in a screenshot of the window: "blue N white N red N".
+//   frame_tool tones CODE
+//       Runs the program on the simulated machine with CODE typed at the prompt until
+//       the radar screen, and writes its speaker calls, a line each: "MS HERTZ", the
+//       virtual time in milliseconds since the code was typed, HERTZ 0 for off.
 
 #include <cmath>
 #include <cstdio>
@@ -145,6 +149,21 @@ int Scope(const std::string& shotPath) {
   return 0;
 }
 
+int Tones(const std::string& code) {
+  platform::LocalTime start{};  // any day: the prelude is the same on all
+  start.year = 2026;
+  start.month = 6;
+  start.day = 1;
+  sim::SimMachine& m = sim::Install(start);
+  m.Type(0, code + "\r");
+  m.OnPause([](std::uint64_t) {
+    if (platform::presenter::Active()) throw sim::Ended{0};
+  });
+  sim::Run(RunProgram);
+  for (const sim::Tone& tone : m.Tones()) std::cout << tone.atMs << " " << tone.hertz << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,7 +173,8 @@ int main(int argc, char** argv) {
     return Render(args[1], args[2], args[3], args[4], Until::FirstStep);
   if (args.size() == 3 && args[0] == "compare") return Compare(args[1], args[2]);
   if (args.size() == 2 && args[0] == "scope") return Scope(args[1]);
+  if (args.size() == 2 && args[0] == "tones") return Tones(args[1]);
   std::cerr << "usage: frame_tool render|first-step DATE TIME CODE OUT.ppm | compare SHOT.ppm FRAME.ppm"
-               " | scope SHOT.ppm\n";
+               " | scope SHOT.ppm | tones CODE\n";
   return 2;
 }

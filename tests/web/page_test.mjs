@@ -242,6 +242,36 @@ const tests = {
     check(blank.length === 0, `${blank.length} rows of spaces in the tree`);
   },
 
+  async 'the dial tones, the first too, as long as the simulated machine\'s, at codes 1 and 3'(page, browserName) {
+    for (const code of ['1', '3']) {
+      // The simulated machine's speaker calls: "MS HERTZ" a line, from the code's Enter.
+      const simulated = execFileSync(frameTool, ['tones', code], { encoding: 'utf8' }).trim().split('\n')
+        .map((line) => line.split(' ').map(Number));
+      await open(page);
+      await waitForPrompt(page);
+      await page.keyboard.type(code);
+      await page.keyboard.press('Enter');
+      await page.waitForFunction((n) => window.radarscope.audioLog.length >= n, { timeout: 15000, polling: 20 },
+                                 simulated.length);
+      // The last tone's end is placed on the audio clock once the clock runs.
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      const log = await page.evaluate(() => window.radarscope.audioLog.map((e) => [e.at, e.hertz, e.audioTime]));
+      check(log.map((e) => e[1]).join() === simulated.map((e) => e[1]).join(), `code ${code}: the tones ${log.map((e) => e[1])}`);
+      for (let i = 0; i + 1 < simulated.length; i += 2) {
+        const want = simulated[i + 1][0] - simulated[i][0];
+        const called = log[i + 1][0] - log[i][0];
+        // Firefox's timers in a worker fire late by up to 15 ms.
+        const slack = browserName === 'chromium' ? 2 : 20;
+        check(Math.abs(called - want) <= slack, `code ${code}: tone ${i / 2 + 1} called for ${called.toFixed(1)} ms, not ${want}`);
+        // Firefox here has no sound output, and its audio clock never runs.
+        if (browserName !== 'chromium') continue;
+        const sounded = (log[i + 1][2] - log[i][2]) * 1000;
+        check(Math.abs(sounded - called) <= 0.5 && Math.abs(sounded - want) <= 2,
+              `code ${code}: tone ${i / 2 + 1} sounds ${sounded.toFixed(1)} ms, called for ${called.toFixed(1)}, not ${want}`);
+      }
+    }
+  },
+
   async 'the canvas equals the simulated framebuffer'(page) {
     await expectFirstStep(page);
   },
