@@ -538,6 +538,9 @@ const tests = {
     const cases = [
       { width: 320, height: 568, ratio: 2, touch: true, scale: 'fit' },
       { width: 390, height: 844, ratio: 3, touch: true, scale: 'fit' },
+      // Held sideways: the buttons beside the picture, which takes the height.
+      { width: 844, height: 390, ratio: 3, touch: true, scale: 'fit', beside: true },
+      { width: 568, height: 320, ratio: 2, touch: true, scale: 'fit', beside: true },
       { width: 768, height: 1024, ratio: 2, scale: 1 },
       { width: 1280, height: 800, ratio: 1, scale: 'fit' },
       { width: 1920, height: 1080, ratio: 1, scale: 2 },
@@ -568,7 +571,11 @@ const tests = {
       check(m.monitor.left >= 0 && m.monitor.right <= m.clientWidth && m.monitor.top >= 0 &&
             m.controls.bottom <= m.innerHeight + 0.5, `${where}: out of view: ${JSON.stringify(m)}`);
       check(m.scrollWidth <= m.clientWidth && m.scrollHeight <= m.innerHeight, `${where}: the page scrolls`);
-      if (c.scale === 'fit') {
+      if (c.beside) {
+        // (Or the whole device pixels per pixel near that.)
+        check(m.monitor.bottom - m.monitor.top >= 0.8 * (m.innerHeight - 16) && m.controls.left >= m.monitor.right,
+              `${where}: the picture does not take the height, the buttons beside it: ${JSON.stringify(m)}`);
+      } else if (c.scale === 'fit') {
         const fills = Math.abs(m.monitor.width - (m.clientWidth - 16)) <= 1 || Math.abs(m.main.bottom - m.innerHeight) <= 1;
         check(fills, `${where}: ${scale.toFixed(3)}× is not the largest that fits`);
       } else {
@@ -578,8 +585,9 @@ const tests = {
       }
       if (c.width === 1280) check(scale > 1, `${where}: ${scale}×`);
       if (touch) {
-        check(m.qShown && m.q.top >= m.monitor.bottom && m.q.bottom <= m.innerHeight,
-              `${where}: the on-screen q is not below the picture, in view`);
+        const placed = c.beside ? m.q.left >= m.monitor.right : m.q.top >= m.monitor.bottom;
+        check(m.qShown && placed && m.q.bottom <= m.innerHeight,
+              `${where}: the on-screen q is not ${c.beside ? 'beside' : 'below'} the picture, in view`);
       }
     }
   },

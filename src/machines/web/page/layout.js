@@ -48,12 +48,20 @@ export function fit() {
     return;
   }
   // What the rest of the page takes: the page's height less the monitor's, measured
-  // with the monitor small (a large one may have brought a scroll bar).
+  // with the monitor small (a large one may have brought a scroll bar); or where the
+  // rest is beside the picture (page.css, in a window much wider than high), the
+  // width it keeps.
   setMonitorSize(0.1);
   const style = getComputedStyle(mainElement);
-  const across = document.documentElement.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-  const others = mainElement.getBoundingClientRect().height - monitor.getBoundingClientRect().height;
-  const scale = chooseScale(across, window.innerHeight - others);
+  let across = document.documentElement.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  let high;
+  if (style.display === 'grid') {
+    across -= parseFloat(style.getPropertyValue('--side')) + parseFloat(style.columnGap);
+    high = window.innerHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+  } else {
+    high = window.innerHeight - (mainElement.getBoundingClientRect().height - monitor.getBoundingClientRect().height);
+  }
+  const scale = chooseScale(across, high);
   setMonitorSize(scale);
   page.scale = scale;
   // The picture's corner on a device pixel.
