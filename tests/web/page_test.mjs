@@ -672,6 +672,45 @@ const tests = {
     }
   },
 
+  async 'without the browser\'s fullscreen, Fullscreen fills the window, and Esc or its line leaves'(page) {
+    await page.evaluateOnNewDocument(() => {
+      for (const name of ['requestFullscreen', 'webkitRequestFullscreen']) {
+        delete Element.prototype[name];
+        delete HTMLElement.prototype[name];
+      }
+    });
+    await page.setViewport({ width: 800, height: 600 });
+    await startScope(page, '0');
+    const view = () => page.evaluate(() => {
+      const box = (element) => {
+        const r = element.getBoundingClientRect();
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      };
+      const line = document.getElementById('leave');
+      return { monitor: box(document.getElementById('monitor')), line: line.hidden ? null : line.textContent,
+               lineBox: box(line), screen: box(document.getElementById('screen')), scale: window.radarscope.scale,
+               width: innerWidth, height: innerHeight, browsers: Boolean(document.fullscreenElement) };
+    });
+    const before = await view();
+    for (const leave of ['Esc', 'its line']) {
+      await page.click('#fullscreen');
+      const filled = await view();
+      const where = `filled, to leave by ${leave}: ${JSON.stringify(filled)}`;
+      check(!filled.browsers && filled.monitor.left === 0 && filled.monitor.top === 0 &&
+            filled.monitor.right === filled.width && filled.monitor.bottom === filled.height && filled.scale > before.scale,
+            `the picture does not fill the window: ${where}`);
+      check(filled.line && filled.line.includes('Esc') && filled.lineBox.top >= 0 && filled.lineBox.bottom <= filled.screen.top + 0.5,
+            `no line saying how to leave above the picture: ${where}`);
+      if (leave === 'Esc') await page.keyboard.press('Escape');
+      else await page.click('#leave');
+      const after = await view();
+      check(JSON.stringify(after) === JSON.stringify(before), `after ${leave}: ${JSON.stringify(after)}, not ${JSON.stringify(before)}`);
+    }
+    // The keys are the screen's again.
+    await page.keyboard.type('q');
+    await expectEnd(page, 0);
+  },
+
   async 'a paste of 1 and Enter starts the dial-up'(page) {
     await open(page);
     await waitForPrompt(page);

@@ -1,7 +1,7 @@
 // The keys and the page's buttons for the run: key presses, a soft keyboard's input
 // and pastes through the program's table of PC key codes to the program; Mute,
 // Fullscreen, and on a touch screen the q and Ctrl-Break buttons.
-import { fit, toggleFullscreen } from './layout.js';
+import { filledWindow, fit, toggleFullscreen } from './layout.js';
 import { run, send } from './run.js';
 import { startAudio, toggleMuted } from './sound.js';
 
@@ -164,6 +164,11 @@ export function startButtons() {
 export function startKeys() {
   monitor.addEventListener('keydown', (event) => {
     startAudio();
+    if (event.key === 'Escape' && filledWindow()) {
+      toggleFullscreen();
+      event.preventDefault();
+      return;
+    }
     // A soft keyboard's keys come as input events.
     if (!run.running || event.isComposing || event.key === 'Unidentified' || event.keyCode === 229) return;
     // A paste on the monitor goes to the editable element (a browser may paste only

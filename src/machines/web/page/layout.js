@@ -37,12 +37,45 @@ function setMonitorSize(scale) {
   monitor.style.height = height;
 }
 
+// Fullscreen: the browser's, where the monitor has it; elsewhere (a phone's browser
+// may have none) the monitor fills the window, with a line saying how to leave.
+const leaveLine = document.getElementById('leave');
+const requestFullscreen = monitor.requestFullscreen || monitor.webkitRequestFullscreen;
+const fullscreenElement = () => document.fullscreenElement || document.webkitFullscreenElement || null;
+let filled = false;
+
+function fullscreen() {
+  return filled || fullscreenElement() === monitor;
+}
+
+// Whether the monitor fills the window in place of the browser's fullscreen (where
+// Esc is the page's, to leave it).
+export function filledWindow() {
+  return filled;
+}
+
+function fill(on) {
+  filled = on;
+  monitor.classList.toggle('filled', on);
+  leaveLine.hidden = !on;
+  fit();
+}
+
+// Into fullscreen, or out of it.
+export function toggleFullscreen() {
+  if (filled) fill(false);
+  else if (fullscreenElement()) (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+  else if (requestFullscreen) Promise.resolve(requestFullscreen.call(monitor)).catch(() => {});
+  else fill(true);
+}
+
 // Sizes and places the monitor for the page as it now is.
 export function fit() {
   const ratio = window.devicePixelRatio || 1;
   monitor.style.left = monitor.style.top = '';
-  if (document.fullscreenElement === monitor) {
-    setMonitorSize(chooseScale(window.innerWidth, window.innerHeight));
+  if (fullscreen()) {
+    const line = filled ? leaveLine.getBoundingClientRect().height : 0;
+    setMonitorSize(chooseScale(window.innerWidth, window.innerHeight - line));
     monitor.style.width = monitor.style.height = '';
     page.scale = parseFloat(canvas.style.width) / Width;
     return;
@@ -75,12 +108,9 @@ export function fit() {
 export function startLayout() {
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
+  document.addEventListener('webkitfullscreenchange', fit);
+  leaveLine.addEventListener('click', () => fill(false));
   fit();
-}
-
-export function toggleFullscreen() {
-  if (document.fullscreenElement) document.exitFullscreen();
-  else if (monitor.requestFullscreen) monitor.requestFullscreen().catch(() => {});
 }
 
 // The status line: an error in red.
