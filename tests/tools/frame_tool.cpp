@@ -16,6 +16,10 @@
 //   frame_tool shrink FRAME.ppm WIDTH HEIGHT OUT.ppm
 //       Shrinks a framebuffer to WIDTH × HEIGHT (at most 640 × 480) as the displays
 //       below 1:1 do, each shown pixel the strongest colour of those it stands for.
+//   frame_tool tones CODE
+//       Runs the program on the simulated machine with CODE typed at the prompt until
+//       the radar screen, and writes its speaker calls, a line each: "MS HERTZ", the
+//       virtual time in milliseconds since the code was typed, HERTZ 0 for off.
 
 #include <algorithm>
 #include <cmath>
@@ -175,6 +179,21 @@ int Shrink(const std::string& framePath, int width, int height, const std::strin
   return file ? 0 : 2;
 }
 
+int Tones(const std::string& code) {
+  platform::LocalTime start{};  // any day: the prelude is the same on all
+  start.year = 2026;
+  start.month = 6;
+  start.day = 1;
+  sim::SimMachine& m = sim::Install(start);
+  m.Type(0, code + "\r");
+  m.OnPause([](std::uint64_t) {
+    if (platform::presenter::Active()) throw sim::Ended{0};
+  });
+  sim::Run(RunProgram);
+  for (const sim::Tone& tone : m.Tones()) std::cout << tone.atMs << " " << tone.hertz << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -185,7 +204,8 @@ int main(int argc, char** argv) {
   if (args.size() == 3 && args[0] == "compare") return Compare(args[1], args[2]);
   if (args.size() == 2 && args[0] == "scope") return Scope(args[1]);
   if (args.size() == 5 && args[0] == "shrink") return Shrink(args[1], std::stoi(args[2]), std::stoi(args[3]), args[4]);
+  if (args.size() == 2 && args[0] == "tones") return Tones(args[1]);
   std::cerr << "usage: frame_tool render|first-step DATE TIME CODE OUT.ppm | compare SHOT.ppm FRAME.ppm"
-               " | scope SHOT.ppm | shrink FRAME.ppm WIDTH HEIGHT OUT.ppm\n";
+               " | scope SHOT.ppm | shrink FRAME.ppm WIDTH HEIGHT OUT.ppm | tones CODE\n";
   return 2;
 }

@@ -72,10 +72,17 @@ async function pressWith(page, modifier, key) {
   await page.keyboard.up(modifier);
 }
 
+// What the page says at the end, by exit code.
+const EndWords = {
+  0: 'The run ended: q was pressed (exit code 0)',
+  106: 'The run ended: the code was not a number (runtime error 106)',
+  255: 'The run ended: Ctrl-Break was pressed (exit code 255)',
+};
+
 async function expectEnd(page, exitCode) {
   const end = await waitForEnd(page);
-  check(end.code === exitCode && end.status === `ended with exit code ${exitCode}`,
-        `expected "ended with exit code ${exitCode}", the page says "${end.status}"`);
+  check(end.code === exitCode && end.status === EndWords[exitCode],
+        `expected "${EndWords[exitCode]}" (${exitCode}), the page says "${end.status}" (${end.code})`);
   check(await page.evaluate(() => !document.getElementById('again').hidden), 'no offer to start again');
 }
 
@@ -217,12 +224,65 @@ const tests = {
     const tones = await page.evaluate(() => window.radarscope.audioLog.filter((e) => e.hertz).map((e) => e.hertz));
     check(tones.join() === '1500,1600,1400,1200,1400,1450,1660,1600,1400,1400,1450', `dialled ${tones}`);
     await waitForScreen(page);
-    // A screen reader hears each line once, complete: the dots' row once, not per dot.
+    // A screen reader hears each line once, in order, those written over in place
+    // too: the dots' row once, not per dot.
     const spoken = await page.evaluate(() =>
       Array.from(document.getElementById('spoken').children, (line) => line.textContent));
-    check(spoken[0] === 'Enter authorization code now' && spoken[1] === '1', `the page said ${JSON.stringify(spoken)}`);
-    check(spoken.filter((line) => line.includes('9600 baud')).join() === ConnectedRow.trim(),
-          `the page said ${JSON.stringify(spoken)}`);
+    const lines = ['Enter authorization code now', '1', 'Dialing NORAD Remote Radar Service', 'Waiting for connect',
+                   ConnectedRow.trim()];
+    check(JSON.stringify(spoken) === JSON.stringify(lines), `the page said ${JSON.stringify(spoken)}`);
+  },
+
+  async 'the accessibility tree during the dial-up: each line once, no row of spaces'(page) {
+    await open(page);
+    await waitForPrompt(page);
+    await page.keyboard.type('1');
+    await page.keyboard.press('Enter');
+    // Written over "Dialing ..." in place, and three of its dots after it.
+    await waitForRow(page, 10, /Waiting for connect +\.\.\./);
+    const texts = [];
+    const walk = (node) => {
+      if (node.name) texts.push(node.name);
+      for (const child of node.children || []) walk(child);
+    };
+    walk(await page.accessibility.snapshot());
+    const heard = (line) => texts.filter((text) => text.includes(line)).length;
+    for (const line of ['Enter authorization code now', 'Dialing NORAD Remote Radar Service', 'Waiting for connect']) {
+      check(heard(line) === 1, `"${line}" is in the tree ${heard(line)} times: ${JSON.stringify(texts)}`);
+    }
+    // (A dot heard on its own would have brought "Waiting for connect" again.)
+    const blank = texts.filter((text) => /^\s{2,}$/.test(text));
+    check(blank.length === 0, `${blank.length} rows of spaces in the tree`);
+  },
+
+  async 'the dial tones, the first too, as long as the simulated machine\'s, at codes 1 and 3'(page, browserName) {
+    for (const code of ['1', '3']) {
+      // The simulated machine's speaker calls: "MS HERTZ" a line, from the code's Enter.
+      const simulated = execFileSync(frameTool, ['tones', code], { encoding: 'utf8' }).trim().split('\n')
+        .map((line) => line.split(' ').map(Number));
+      await open(page);
+      await waitForPrompt(page);
+      await page.keyboard.type(code);
+      await page.keyboard.press('Enter');
+      await page.waitForFunction((n) => window.radarscope.audioLog.length >= n, { timeout: 15000, polling: 20 },
+                                 simulated.length);
+      // The last tone's end is placed on the audio clock once the clock runs.
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      const log = await page.evaluate(() => window.radarscope.audioLog.map((e) => [e.at, e.hertz, e.audioTime]));
+      check(log.map((e) => e[1]).join() === simulated.map((e) => e[1]).join(), `code ${code}: the tones ${log.map((e) => e[1])}`);
+      for (let i = 0; i + 1 < simulated.length; i += 2) {
+        const want = simulated[i + 1][0] - simulated[i][0];
+        const called = log[i + 1][0] - log[i][0];
+        // Firefox's timers in a worker fire late by up to 15 ms.
+        const slack = browserName === 'chromium' ? 2 : 20;
+        check(Math.abs(called - want) <= slack, `code ${code}: tone ${i / 2 + 1} called for ${called.toFixed(1)} ms, not ${want}`);
+        // Firefox here has no sound output, and its audio clock never runs.
+        if (browserName !== 'chromium') continue;
+        const sounded = (log[i + 1][2] - log[i][2]) * 1000;
+        check(Math.abs(sounded - called) <= 0.5 && Math.abs(sounded - want) <= 2,
+              `code ${code}: tone ${i / 2 + 1} sounds ${sounded.toFixed(1)} ms, called for ${called.toFixed(1)}, not ${want}`);
+      }
+    }
   },
 
   async 'the canvas equals the simulated framebuffer'(page) {
@@ -310,6 +370,12 @@ const tests = {
     check(read >= at && read <= at + Math.ceil((Date.now() - again) / 1000), `the clock box reads ${clock[0]}, not ${m.slice(1).join(':')}`);
   },
 
+  async '?at= without seconds starts the show at :00'(page) {
+    await startScope(page, '0', '?at=2026-12-24T18:00');
+    const texts = await page.evaluate(() => Array.from(document.getElementById('screen-texts').children, (e) => e.textContent));
+    check(texts.includes('12/24/2026') && texts.some((text) => /^18:00:0\d$/.test(text)), `the screen's texts: ${JSON.stringify(texts)}`);
+  },
+
   async 'Record, then Stop recording: a WebM of the picture and its sound'(page) {
     await catchDownloads(page);
     await startScope(page, '0', '?at=2026-06-01T12:00:00');
@@ -348,7 +414,7 @@ const tests = {
     await page.waitForFunction(() => window.downloads.length === 2, { timeout: 10000, polling: 20 });
     const [, last] = await downloads(page);
     const status = await page.evaluate(() => document.getElementById('status').textContent);
-    check(status === `stopped; recording saved as ${last.name}` && last.bytes.length > 0,
+    check(status === `Stopped; recording saved as ${last.name}` && last.bytes.length > 0,
           `after Stop the page says "${status}", of ${last.bytes.length} bytes`);
   },
 
@@ -564,15 +630,31 @@ const tests = {
     }
   },
 
-  async 'a malformed at is reported'(page) {
-    for (const at of ['2026-12-24', '2026-02-30T12:00:00', '2026-12-24T24:00:00', 'tomorrow']) {
+  async 'a malformed at is reported, and Start runs on the computer\'s clock'(page) {
+    for (const at of ['2026-12-24', '2026-02-30T12:00:00', '2026-12-24T24:00:00', '2026-12-24T18:0', 'tomorrow']) {
       await open(page, '?at=' + encodeURIComponent(at));
       await page.waitForFunction(() => document.getElementById('status').className === 'error', { timeout: 5000 });
       const status = await page.evaluate(() => document.getElementById('status').textContent);
-      check(status.startsWith('Malformed at=' + at + ':'), `for ${at} the page says "${status}"`);
+      check(status.startsWith('Malformed at=' + at + ': expected a local time as YYYY-MM-DDTHH:MM:SS or YYYY-MM-DDTHH:MM'),
+            `for ${at} the page says "${status}"`);
       const rows = await consoleRows(page);
       check(rows.every((row) => row.trim() === ''), `the program started for ${at}`);
+      const start = await page.evaluate(() => {
+        const button = document.getElementById('again');
+        return !button.hidden && button.textContent;
+      });
+      check(start === 'Start', `for ${at} no Start is offered (${start})`);
     }
+    await open(page, '?x=1&at=tomorrow');
+    await page.waitForFunction(() => document.getElementById('status').className === 'error', { timeout: 5000 });
+    await page.click('#again');
+    await waitForPrompt(page);
+    await page.keyboard.type('0');
+    await page.keyboard.press('Enter');
+    await waitForScreen(page);
+    const started = await page.evaluate(async () => ({
+      search: location.search, clock: (await window.radarscope.clockRead()).getTime(), now: Date.now() }));
+    check(started.search === '?x=1' && Math.abs(started.clock - started.now) < 5000, `after Start: ${JSON.stringify(started)}`);
     await open(page, '?at=' + '9'.repeat(10000));
     await page.waitForFunction(() => document.getElementById('status').className === 'error', { timeout: 5000 });
     const shown = await page.evaluate(() => ({
@@ -590,6 +672,9 @@ const tests = {
     const cases = [
       { width: 320, height: 568, ratio: 2, touch: true, scale: 'fit' },
       { width: 390, height: 844, ratio: 3, touch: true, scale: 'fit' },
+      // Held sideways: the buttons beside the picture, which takes the height.
+      { width: 844, height: 390, ratio: 3, touch: true, scale: 'fit', beside: true },
+      { width: 568, height: 320, ratio: 2, touch: true, scale: 'fit', beside: true },
       { width: 768, height: 1024, ratio: 2, scale: 1 },
       { width: 1280, height: 800, ratio: 1, scale: 'fit' },
       { width: 1920, height: 1080, ratio: 1, scale: 2 },
@@ -620,7 +705,11 @@ const tests = {
       check(m.monitor.left >= 0 && m.monitor.right <= m.clientWidth && m.monitor.top >= 0 &&
             m.controls.bottom <= m.innerHeight + 0.5, `${where}: out of view: ${JSON.stringify(m)}`);
       check(m.scrollWidth <= m.clientWidth && m.scrollHeight <= m.innerHeight, `${where}: the page scrolls`);
-      if (c.scale === 'fit') {
+      if (c.beside) {
+        // (Or the whole device pixels per pixel near that.)
+        check(m.monitor.bottom - m.monitor.top >= 0.8 * (m.innerHeight - 16) && m.controls.left >= m.monitor.right,
+              `${where}: the picture does not take the height, the buttons beside it: ${JSON.stringify(m)}`);
+      } else if (c.scale === 'fit') {
         const fills = Math.abs(m.monitor.width - (m.clientWidth - 16)) <= 1 || Math.abs(m.main.bottom - m.innerHeight) <= 1;
         check(fills, `${where}: ${scale.toFixed(3)}× is not the largest that fits`);
       } else {
@@ -630,8 +719,9 @@ const tests = {
       }
       if (c.width === 1280) check(scale > 1, `${where}: ${scale}×`);
       if (touch) {
-        check(m.qShown && m.q.top >= m.monitor.bottom && m.q.bottom <= m.innerHeight,
-              `${where}: the on-screen q is not below the picture, in view`);
+        const placed = c.beside ? m.q.left >= m.monitor.right : m.q.top >= m.monitor.bottom;
+        check(m.qShown && placed && m.q.bottom <= m.innerHeight,
+              `${where}: the on-screen q is not ${c.beside ? 'beside' : 'below'} the picture, in view`);
       }
     }
   },
@@ -818,6 +908,58 @@ const tests = {
     check(await page.evaluate(() => window.radarscope.exitCode === null), 'a key ended the run');
   },
 
+  async 'after a click on Mute, and on Fullscreen, q ends the run with 0'(page) {
+    for (const button of ['#mute', '#fullscreen']) {
+      await startScope(page, '0');
+      await page.click(button);
+      if (button === '#fullscreen') {
+        await page.waitForFunction(() => document.fullscreenElement === document.getElementById('monitor'),
+                                   { timeout: 5000, polling: 20 });
+      }
+      await page.keyboard.type('q');
+      await expectEnd(page, 0);
+    }
+  },
+
+  async 'without the browser\'s fullscreen, Fullscreen fills the window, and Esc or its line leaves'(page) {
+    await page.evaluateOnNewDocument(() => {
+      for (const name of ['requestFullscreen', 'webkitRequestFullscreen']) {
+        delete Element.prototype[name];
+        delete HTMLElement.prototype[name];
+      }
+    });
+    await page.setViewport({ width: 800, height: 600 });
+    await startScope(page, '0');
+    const view = () => page.evaluate(() => {
+      const box = (element) => {
+        const r = element.getBoundingClientRect();
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      };
+      const line = document.getElementById('leave');
+      return { monitor: box(document.getElementById('monitor')), line: line.hidden ? null : line.textContent,
+               lineBox: box(line), screen: box(document.getElementById('screen')), scale: window.radarscope.scale,
+               width: innerWidth, height: innerHeight, browsers: Boolean(document.fullscreenElement) };
+    });
+    const before = await view();
+    for (const leave of ['Esc', 'its line']) {
+      await page.click('#fullscreen');
+      const filled = await view();
+      const where = `filled, to leave by ${leave}: ${JSON.stringify(filled)}`;
+      check(!filled.browsers && filled.monitor.left === 0 && filled.monitor.top === 0 &&
+            filled.monitor.right === filled.width && filled.monitor.bottom === filled.height && filled.scale > before.scale,
+            `the picture does not fill the window: ${where}`);
+      check(filled.line && filled.line.includes('Esc') && filled.lineBox.top >= 0 && filled.lineBox.bottom <= filled.screen.top + 0.5,
+            `no line saying how to leave above the picture: ${where}`);
+      if (leave === 'Esc') await page.keyboard.press('Escape');
+      else await page.click('#leave');
+      const after = await view();
+      check(JSON.stringify(after) === JSON.stringify(before), `after ${leave}: ${JSON.stringify(after)}, not ${JSON.stringify(before)}`);
+    }
+    // The keys are the screen's again.
+    await page.keyboard.type('q');
+    await expectEnd(page, 0);
+  },
+
   async 'a paste of 1 and Enter starts the dial-up'(page) {
     await open(page);
     await waitForPrompt(page);
@@ -838,6 +980,23 @@ const tests = {
     await expectEnd(page, 0);
   },
 
+  async 'a 1 MB paste on the scope takes bounded time, and q then ends the run with 0'(page) {
+    // What the 4096-key buffer cannot hold is dropped, never processed: the page's
+    // thread is free again at once, and the program has read the rest soon after.
+    await startScope(page, '0');
+    check(await page.evaluate(() => navigator.clipboard.writeText('x'.repeat(1 << 20)).then(() => true)), 'no clipboard');
+    const pasted = Date.now();
+    await pressWith(page, 'Control', 'v');
+    await page.evaluate(() => window.radarscope.pollCount());
+    const answered = Date.now() - pasted;
+    check(answered < 3000, `the page answered ${answered} ms after the paste`);
+    // The program reads a key a step: the buffer is empty again well within a second.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await page.keyboard.type('q');
+    await waitForEnd(page, 5000);
+    await expectEnd(page, 0);
+  },
+
   async 'Stop ends a run in a minute-long pause at once'(page) {
     // 600: the dial-up's first pause is 30 s.
     await open(page);
@@ -849,14 +1008,19 @@ const tests = {
     const status = await page.evaluate(() => ({
       text: document.getElementById('status').textContent,
       again: !document.getElementById('again').hidden, stop: !document.getElementById('stop').hidden,
-      stopped: window.radarscope.stopped,
+      stopped: window.radarscope.stopped, focus: document.activeElement.id,
     }));
-    check(status.stopped && status.text === 'stopped' && status.again && !status.stop, `after Stop: ${JSON.stringify(status)}`);
-    // Nothing more happens: no tone, no text, no exit.
+    check(status.stopped && status.text === 'Stopped' && status.again && !status.stop && status.focus === 'keys',
+          `after Stop: ${JSON.stringify(status)}`);
+    // Nothing more happens: no tone, no text, no exit, not for a key on the screen.
+    await page.keyboard.press('Enter');
     const before = await page.evaluate(() => [window.radarscope.audioLog.length, document.getElementById('console').textContent]);
-    await page.keyboard.press('Enter');  // on Start again, which has the focus
-    await waitForPrompt(page);
     check(before[0] === 1 && before[1].split('\n')[1].startsWith('600 '), `when stopped: ${before[0]} tones`);
+    // Enter on Start again starts afresh.
+    await page.focus('#again');
+    await Promise.all([page.waitForNavigation({ timeout: 5000 }), page.keyboard.press('Enter')]);
+    await waitForPrompt(page);
+    check(await page.evaluate(() => !window.radarscope.stopped), 'Start again did not start afresh');
   },
 
   async 'on Christmas Eve the messages are in the page as text, announced, gone when wiped'(page) {
@@ -923,6 +1087,7 @@ const touchTests = {
 // (tried once): Chromium only.
 const chromiumOnly = new Set(['a page frozen for 2 s goes on at its pace, with no burst of steps',
                               './web serve with port 8080 taken serves on the next free one and says where',
+                              'the accessibility tree during the dial-up: each line once, no row of spaces',
                               'the sound rests in a long silence and the next tone comes at its moment',
                               ...Object.keys(touchTests)]);
 

@@ -1,12 +1,12 @@
 // The program's clock on the page: the visitor's local time, or from `?at=` on, local
 // time running from the moment given; and the names and links made from it.
 
-// The moment `text` (YYYY-MM-DDTHH:MM:SS) as a local Date, or null where it is no
-// such moment.
+// The moment `text` (YYYY-MM-DDTHH:MM:SS, or YYYY-MM-DDTHH:MM for :00) as a local
+// Date, or null where it is no such moment.
 function parseAt(text) {
-  const m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})$/.exec(text);
+  const m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})(?::(\d{2}))?$/.exec(text);
   if (!m) return null;
-  const [year, month, day, hour, minute, second] = m.slice(1).map(Number);
+  const [year, month, day, hour, minute, second] = m.slice(1).map((field) => Number(field || 0));
   const date = new Date(2000, 0, 1);
   date.setFullYear(year, month - 1, day);
   date.setHours(hour, minute, second, 0);
@@ -31,8 +31,8 @@ export function programNow() {
 }
 
 // Sets the program's clock from the page's `?at=`: { offsetMs } of the program's
-// clock from the computer's, or { error } saying what is wrong with it (the clock
-// then stays the computer's).
+// clock from the computer's, or { error } saying what is wrong with it and what form
+// is wanted (the clock then stays the computer's).
 export function readClock() {
   const at = new URLSearchParams(location.search).get('at');
   if (at === null) return { offsetMs };
@@ -41,7 +41,8 @@ export function readClock() {
     const quoted = Array.from(at);
     return {
       error: 'Malformed at=' + (quoted.length > 40 ? quoted.slice(0, 40).join('') + '…' : at) +
-             ': expected a local time as YYYY-MM-DDTHH:MM:SS, for example ?at=' + eveAt,
+             ': expected a local time as YYYY-MM-DDTHH:MM:SS or YYYY-MM-DDTHH:MM, for example ?at=' + eveAt +
+             '. Start runs on this computer\'s clock.',
     };
   }
   offsetMs = start.getTime() - Date.now();
@@ -66,9 +67,15 @@ export function fileName(ms, extension) {
 // A link to the moment `ms`: this page with `?at=` then, its other parameters kept.
 export function momentLink(ms) {
   const [year, month, day, hour, minute, second] = localFields(ms);
+  const page = withoutAt();
+  return page + (page.includes('?') ? '&' : '?') + `at=${year}-${month}-${day}T${hour}:${minute}:${second}`;
+}
+
+// This page without `?at=`, its other parameters kept: the program on the computer's
+// clock.
+export function withoutAt() {
   const params = new URLSearchParams(location.search);
   params.delete('at');
   const others = params.toString();
-  return location.href.split(/[?#]/)[0] + '?' + (others ? others + '&' : '') +
-         `at=${year}-${month}-${day}T${hour}:${minute}:${second}`;
+  return location.href.split(/[?#]/)[0] + (others ? '?' + others : '');
 }

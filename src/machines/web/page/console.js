@@ -18,6 +18,7 @@ let cursorShown = true;
 export function startConsole() {
   for (let r = 0; r < Rows; ++r) {
     rowText.push(' '.repeat(Columns));
+    heard.push('');
     const row = document.createElement('span');
     rowElements.push(row);
     consoleElement.appendChild(row);
@@ -44,17 +45,43 @@ function renderRow(r) {
 
 // Row `r` (from 1) now reads `text`, its 80 cells.
 export function setConsoleRow(r, text) {
+  const before = rowText[r - 1];
   rowText[r - 1] = text;
   renderRow(r);
+  // Written elsewhere, the cursor has left its row (though word of where it went may
+  // come after).
+  if (r !== cursorRow) hear(cursorRow);
+  if (changedCells(before, text) > 1) hear(r);
 }
 
-// A screen reader hears the console a line at a time: the row the cursor leaves,
-// complete.
+// A screen reader reads the console as lines of text, in the order they were
+// written, each once, blank rows left out (the grid itself is hidden from it): a row
+// is heard when the program writes more than one cell of it at once (a line of its
+// own, or one written over in place), and when the cursor leaves it; single cells
+// (the echo of a typed key, a row of dots) are heard with their line. `heard`: each
+// row's text as last heard, trimmed.
+const heard = [];
+
 function say(text) {
   const line = document.createElement('p');
   line.textContent = text;
   spokenElement.appendChild(line);
   while (spokenElement.childNodes.length > Rows) spokenElement.firstChild.remove();
+}
+
+function hear(r) {
+  const text = rowText[r - 1].trim();
+  if (text && text !== heard[r - 1]) say(text);
+  heard[r - 1] = text;
+}
+
+// How many cells differ between two texts of a row.
+function changedCells(before, after) {
+  const a = Array.from(before);
+  const b = Array.from(after);
+  let changed = 0;
+  for (let i = 0; i < Math.max(a.length, b.length); ++i) if (a[i] !== b[i]) ++changed;
+  return changed;
 }
 
 // The cursor to `column`, `r` (from 1).
@@ -64,8 +91,7 @@ export function setCursor(column, r) {
   cursorRow = r;
   if (before !== r) {
     renderRow(before);
-    const left = rowText[before - 1].trim();
-    if (left) say(left);
+    hear(before);
   }
   renderRow(r);
 }

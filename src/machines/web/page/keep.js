@@ -2,7 +2,7 @@
 // and sound as a WebM, a link to this moment of the program's clock.
 import { fileName, momentLink, programNow } from './clock.js';
 import { keysBack } from './keys.js';
-import { note, noted } from './layout.js';
+import { addToNote, note } from './layout.js';
 import { endRecordedCanvas, recordedCanvas } from './picture.js';
 import { run, send } from './run.js';
 import { recordedSound, releaseSound, startAudio } from './sound.js';
@@ -137,7 +137,8 @@ function startRecording() {
     const saved = video.size ? 'recording saved as ' + name : 'nothing was recorded';
     if (video.size) offer(video, name);
     // A recording the run's end stopped keeps the page's word on how it ended.
-    note(run.running ? saved[0].toUpperCase() + saved.slice(1) : noted() + '; ' + saved);
+    if (run.running) note(saved[0].toUpperCase() + saved.slice(1));
+    else addToNote('; ' + saved);
   };
   recording = { recorder, sound };
   recorder.start(1000);

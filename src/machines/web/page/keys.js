@@ -1,7 +1,7 @@
 // The keys and the page's buttons for the run: key presses, a soft keyboard's input
 // and pastes through the program's table of PC key codes to the program; Mute,
 // Fullscreen, and on a touch screen the q and Ctrl-Break buttons.
-import { fit, toggleFullscreen } from './layout.js';
+import { filledWindow, fit, toggleFullscreen } from './layout.js';
 import { run, send } from './run.js';
 import { startAudio, toggleMuted } from './sound.js';
 
@@ -39,10 +39,14 @@ export function keysToScreen() {
   if (document.activeElement === keysElement) focusScreen();
 }
 
-// After a click (not a key on the button) the keys go back to the screen; on a touch
-// screen that would bring up its keyboard, and the next tap on the screen does.
+// After a click on one of the page's buttons (not a key on it: Tab and the keys keep
+// the focus where they took it) the keys go back to the screen, in fullscreen too.
+// Not after a tap: on a touch screen that would bring up its keyboard, and the next
+// tap on the screen does.
+let lastPointer = touchScreen ? 'touch' : 'mouse';
+document.addEventListener('pointerdown', (event) => { lastPointer = event.pointerType; }, true);
 export function keysBack(event) {
-  if (event.detail > 0 && !touchScreen) focusScreen();
+  if (event.detail > 0 && lastPointer !== 'touch') focusScreen();
 }
 
 const encoder = new TextEncoder();
@@ -89,10 +93,17 @@ function passKey(key, code, shift, ctrl, alt) {
 }
 
 // What a soft keyboard, a paste or an on-screen button types: each character as the
-// key that types it, a line break as Enter.
+// key that types it, a line break as Enter. The program's keyboard buffer holds
+// KeyBufferKeys keys (as the PC's, it drops what comes when it is full): what a paste
+// holds beyond that could never reach the program, and is never looked at.
+const KeyBufferKeys = 4096;
 function typeText(text) {
   if (!run.running) return;
-  for (const c of text.replace(/\r\n?/g, '\n')) {
+  // A key takes at most two code units (a character beyond the first 65536, or CR LF).
+  const keys = text.slice(0, 2 * KeyBufferKeys).replace(/\r\n?/g, '\n');
+  let typed = 0;
+  for (const c of keys) {
+    if (++typed > KeyBufferKeys) break;
     if (c === '\n') passKey('Enter', 'Enter', false, false, false);
     else passKey(c, '', false, false, false);
   }
@@ -153,6 +164,11 @@ export function startButtons() {
 export function startKeys() {
   monitor.addEventListener('keydown', (event) => {
     startAudio();
+    if (event.key === 'Escape' && filledWindow()) {
+      toggleFullscreen();
+      event.preventDefault();
+      return;
+    }
     // A soft keyboard's keys come as input events.
     if (!run.running || event.isComposing || event.key === 'Unidentified' || event.keyCode === 229) return;
     // A paste on the monitor goes to the editable element (a browser may paste only
@@ -199,9 +215,14 @@ export function startKeys() {
       'Tap the screen to type. On the scope q quits; Ctrl-Break ends the run as Ctrl+C does; Stop ends it at once.';
     fit();
   }
-  document.getElementById('q').addEventListener('click', () => { startAudio(); typeText('q'); });
-  document.getElementById('break').addEventListener('click', () => {
+  document.getElementById('q').addEventListener('click', (event) => {
+    startAudio();
+    typeText('q');
+    keysBack(event);
+  });
+  document.getElementById('break').addEventListener('click', (event) => {
     startAudio();
     if (run.running) passKey('Cancel', 'Pause', false, true, false);
+    keysBack(event);
   });
 }

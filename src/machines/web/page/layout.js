@@ -46,24 +46,65 @@ function setMonitorSize(scale) {
   monitor.style.height = height;
 }
 
+// Fullscreen: the browser's, where the monitor has it; elsewhere (a phone's browser
+// may have none) the monitor fills the window, with a line saying how to leave.
+const leaveLine = document.getElementById('leave');
+const requestFullscreen = monitor.requestFullscreen || monitor.webkitRequestFullscreen;
+const fullscreenElement = () => document.fullscreenElement || document.webkitFullscreenElement || null;
+let filled = false;
+
+function fullscreen() {
+  return filled || fullscreenElement() === monitor;
+}
+
+// Whether the monitor fills the window in place of the browser's fullscreen (where
+// Esc is the page's, to leave it).
+export function filledWindow() {
+  return filled;
+}
+
+function fill(on) {
+  filled = on;
+  monitor.classList.toggle('filled', on);
+  leaveLine.hidden = !on;
+  fit();
+}
+
+// Into fullscreen, or out of it.
+export function toggleFullscreen() {
+  if (filled) fill(false);
+  else if (fullscreenElement()) (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+  else if (requestFullscreen) Promise.resolve(requestFullscreen.call(monitor)).catch(() => {});
+  else fill(true);
+}
+
 // Sizes and places the monitor for the page as it now is.
 export function fit() {
   const ratio = window.devicePixelRatio || 1;
   monitor.style.left = monitor.style.top = '';
-  if (document.fullscreenElement === monitor) {
-    setMonitorSize(chooseScale(window.innerWidth, window.innerHeight));
+  if (fullscreen()) {
+    const line = filled ? leaveLine.getBoundingClientRect().height : 0;
+    setMonitorSize(chooseScale(window.innerWidth, window.innerHeight - line));
     monitor.style.width = monitor.style.height = '';
     page.scale = parseFloat(canvas.style.width) / Width;
     cover(page.scale);
     return;
   }
   // What the rest of the page takes: the page's height less the monitor's, measured
-  // with the monitor small (a large one may have brought a scroll bar).
+  // with the monitor small (a large one may have brought a scroll bar); or where the
+  // rest is beside the picture (page.css, in a window much wider than high), the
+  // width it keeps.
   setMonitorSize(0.1);
   const style = getComputedStyle(mainElement);
-  const across = document.documentElement.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-  const others = mainElement.getBoundingClientRect().height - monitor.getBoundingClientRect().height;
-  const scale = chooseScale(across, window.innerHeight - others);
+  let across = document.documentElement.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  let high;
+  if (style.display === 'grid') {
+    across -= parseFloat(style.getPropertyValue('--side')) + parseFloat(style.columnGap);
+    high = window.innerHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+  } else {
+    high = window.innerHeight - (mainElement.getBoundingClientRect().height - monitor.getBoundingClientRect().height);
+  }
+  const scale = chooseScale(across, high);
   setMonitorSize(scale);
   page.scale = scale;
   cover(scale);
@@ -78,12 +119,9 @@ export function fit() {
 export function startLayout() {
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', fit);
+  document.addEventListener('webkitfullscreenchange', fit);
+  leaveLine.addEventListener('click', () => fill(false));
   fit();
-}
-
-export function toggleFullscreen() {
-  if (document.fullscreenElement) document.exitFullscreen();
-  else if (monitor.requestFullscreen) monitor.requestFullscreen().catch(() => {});
 }
 
 // The status line: an error in red.
@@ -99,7 +137,8 @@ export function note(...parts) {
   fit();
 }
 
-// The status line's text now.
-export function noted() {
-  return statusElement.textContent;
+// The status line: `text` after what it says.
+export function addToNote(text) {
+  statusElement.append(text);
+  fit();
 }

@@ -3,7 +3,7 @@
 // its own: the layout, the console, the picture, the sound, the keys and buttons,
 // what a visitor keeps of a run, the program's messages, and `window.radarscope` for
 // whoever looks in.
-import { eveAt, readClock } from './clock.js';
+import { eveAt, readClock, withoutAt } from './clock.js';
 import { startConsole } from './console.js';
 import { answerQuestions } from './inspect.js';
 import { startKeeping } from './keep.js';
@@ -19,10 +19,19 @@ document.getElementById('eve').href = '?at=' + eveAt;
 // goes no further here.)
 await keepOffline();
 
+// A malformed `?at=`: the page says what form is wanted and offers Start, on the
+// computer's clock.
 const clock = readClock();
 if (clock.error) {
+  startLayout();
   showError(clock.error);
   document.getElementById('stop').hidden = true;
+  const start = document.getElementById('again');
+  start.textContent = 'Start';
+  start.hidden = false;
+  start.addEventListener('click', () => location.assign(withoutAt()));
+  start.focus();
+  fit();
 } else {
   startLayout();
   startButtons();

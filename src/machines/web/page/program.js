@@ -4,7 +4,7 @@
 import { hideCursor, setConsoleRow, setCursor } from './console.js';
 import { page } from './inspect.js';
 import { endKeeping, offerKeeping, stopRecording } from './keep.js';
-import { keysToScreen, loadKeyTable } from './keys.js';
+import { keysBack, keysToScreen, loadKeyTable } from './keys.js';
 import { fit, note, showError } from './layout.js';
 import { offscreen, paint, pictureChanged, sendShownSize, setScreenTexts, showPicture } from './picture.js';
 import { run, send } from './run.js';
@@ -31,12 +31,33 @@ function endSound() {
   closeSpeaker();
 }
 
-// The end: the last picture stays, the page says how the run ended.
-function finish(text) {
+// How a run ended, by its exit code, in words; the code follows in small print where
+// the words do not say it.
+const SaysItsCode = new Set([101, 106]);
+const EndWords = {
+  0: 'q was pressed',
+  1: 'the graphics could not start',
+  101: 'the console could not be written (runtime error 101)',
+  106: 'the code was not a number (runtime error 106)',
+  255: 'Ctrl-Break was pressed',
+};
+
+function endNote(exitCode) {
+  const words = EndWords[exitCode];
+  const said = words ? 'The run ended: ' + words : 'The run ended';
+  if (words && SaysItsCode.has(exitCode)) return [said];
+  const small = document.createElement('small');
+  small.textContent = `(exit code ${exitCode})`;
+  return [said + ' ', small];
+}
+
+// The end: the last picture stays, the page says how the run ended, and Start again
+// has the focus (but after a click on Stop, the screen).
+function finish(...parts) {
   run.running = false;
   endKeeping();
   hideCursor();
-  note(text);
+  note(...parts);
   stopButton.hidden = true;
   againButton.hidden = false;
   againButton.focus();
@@ -75,7 +96,7 @@ const handlers = {
   ended: ({ exitCode }) => {
     paint();
     page.exitCode = exitCode;
-    finish('ended with exit code ' + exitCode);
+    finish(...endNote(exitCode));
   },
   ready: () => {
     programReady = true;
@@ -94,12 +115,13 @@ export function startRunButtons() {
 
   // Stop: the run ends here and now, whatever pause it is in; the program is never
   // resumed, and its last picture stays.
-  stopButton.addEventListener('click', () => {
+  stopButton.addEventListener('click', (event) => {
     if (!run.running) return;
     page.stopped = true;
     send({ type: 'stop' });
     endSound();
-    finish('stopped');
+    finish('Stopped');
+    keysBack(event);
   });
 }
 

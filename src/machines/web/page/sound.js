@@ -17,12 +17,72 @@ let speakerClosed = false;
 let held = false;
 
 // Where the audio clock stands against performance.now(): the audio clock moves
-// in steps of its render quantum, so the most advanced reading is the best; one
+// in steps of its output's buffer, so the most advanced reading is the best; one
 // that falls far behind means the output stalled, and the mapping starts afresh.
+// `delay`: how much later than that the tones go, where they had to wait for the
+// clock (see `settle`).
 function audioClockAt(nowMs) {
   const reading = audio.context.currentTime - nowMs / 1000;
-  if (audio.offset === null || reading > audio.offset || audio.offset - reading > 0.05) audio.offset = reading;
-  return audio.offset + nowMs / 1000;
+  if (audio.offset === null || audio.offset - reading > 0.05) {
+    audio.offset = reading;
+    audio.delay = 0;
+  } else if (reading > audio.offset) {
+    audio.offset = reading;
+  }
+  return audio.offset + audio.delay + nowMs / 1000;
+}
+
+// The audio clock, once its context runs (started, or resumed after a rest), is read
+// as fast as the page can until it has moved on SettleSteps times, so that where it
+// stands is known before a tone is placed on it (a first reading may lag by a buffer,
+// and the tone it places would sound that much longer). Tones that come meanwhile
+// wait, and are then placed as if the clock had run all along: each at its moment
+// after its call, all later by as much as the wait took beyond the margin.
+const SettleSteps = 3;
+const SettleLongestMs = 200;
+
+function settle(settling) {
+  const { context } = settling;
+  const since = performance.now();
+  let last = context.currentTime;
+  let steps = 0;
+  let best = null;
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    const now = performance.now();
+    const time = context.currentTime;
+    if (time !== last) {
+      ++steps;
+      last = time;
+    }
+    const reading = time - now / 1000;
+    if (steps > 0 && (best === null || reading > best)) best = reading;
+    if (steps < SettleSteps && now - since < SettleLongestMs && context.state !== 'closed') {
+      channel.port2.postMessage(null);
+      return;
+    }
+    channel.port1.close();
+    const pending = settling.pending;
+    settling.pending = null;
+    settling.offset = best;
+    settling.delay = 0;
+    if (audio !== settling || context.state === 'closed') return;
+    if (best !== null && pending.length) {
+      const late = context.currentTime - (best + pending[0].at / 1000 + LatencySeconds);
+      settling.delay = Math.max(0, late);
+    }
+    for (const entry of pending) placeEntry(entry);
+  };
+  channel.port2.postMessage(null);
+}
+
+// The context runs again (or for the first time): tones wait until its clock is known.
+function runAudio() {
+  audio.pending = [];
+  const starting = audio;
+  audio.context.resume().catch(() => {}).then(() => {
+    if (starting.context.state === 'running') settle(starting);
+  });
 }
 
 function placeTone(hertz, nowMs) {
@@ -53,9 +113,10 @@ export function startAudio() {
     volume.gain.value = muted ? 0 : 1;
     oscillator.connect(gain).connect(volume).connect(audioContext.destination);
     oscillator.start();
-    audio = { context: audioContext, oscillator, gain, volume, level: 0, free: 0, offset: null, pending: null };
-    audioContext.resume().catch(() => {});
-    if (speakerHertz !== 0) placeTone(speakerHertz, performance.now());
+    audio = { context: audioContext, oscillator, gain, volume, level: 0, free: 0, offset: null, delay: 0, pending: null };
+    runAudio();
+    // (Started in the middle of a tone: the rest of it.)
+    if (speakerHertz !== 0) audio.pending.push({ hertz: speakerHertz, at: performance.now() });
     else restLater();
   } catch (e) {
     audio = null;
@@ -86,14 +147,7 @@ export function suspendAudio() {
 // still until then), and are placed as if it had run on.
 export function resumeAudio() {
   if (!audio || audio.context.state !== 'suspended' || audio.pending) return;
-  audio.pending = [];
-  const resumed = audio;
-  audio.context.resume().catch(() => {}).then(() => {
-    const pending = resumed.pending;
-    resumed.pending = null;
-    resumed.offset = null;
-    for (const entry of pending) placeEntry(entry);
-  });
+  runAudio();
 }
 function restLater() {
   if (restTimer !== null) clearTimeout(restTimer);
