@@ -384,9 +384,11 @@ const tests = {
     const during = await page.evaluate(() => ({
       button: document.getElementById('record').textContent, focus: document.activeElement.id }));
     check(during.button === 'Stop recording' && during.focus === 'monitor', `recording: ${JSON.stringify(during)}`);
-    // Long enough for the recorder's first chunk (it hands one over a second) on a
-    // loaded machine: a recording stopped before any offers nothing.
-    await new Promise((resolve) => setTimeout(resolve, 3000));
+    // Until the recorder has handed over its first chunk (it hands one over a second
+    // once its tracks run, later on a loaded machine): a recording stopped before any
+    // offers nothing.
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await page.waitForFunction(() => window.radarscope.recordedBytes > 0, { timeout: 20000, polling: 50 });
     await page.click('#record');
     await page.waitForFunction(() => window.downloads.length === 1, { timeout: 10000, polling: 20 });
     const [video] = await downloads(page);

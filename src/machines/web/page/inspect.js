@@ -6,6 +6,7 @@ export const page = {
   audioLog: [],
   exitCode: null,  // once the program has ended
   stopped: false,  // once the Stop button ended the run
+  recordedBytes: 0,  // what the recording under way has handed over so far
   // And, each answered by a promise: `pollCount()`, the sweep's steps so far;
   // `pollsAt()`, the same as { count, at }, at: performance.now() when they were counted;
   // `clockRead()`, the Date the program last read; `picture(x, y, width, height)`,

@@ -5,6 +5,7 @@ import { keysBack } from './keys.js';
 import { addToNote, note } from './layout.js';
 import { endRecordedCanvas, recordedCanvas } from './picture.js';
 import { run, send } from './run.js';
+import { page } from './inspect.js';
 import { recordedSound, releaseSound, startAudio } from './sound.js';
 
 const Width = 640;
@@ -127,8 +128,10 @@ function startRecording() {
   const recorder = new MediaRecorder(new MediaStream(tracks), { mimeType: recordType, videoBitsPerSecond: 4000000 });
   const name = fileName(programNow(), 'webm');
   const chunks = [];
+  page.recordedBytes = 0;
   recorder.ondataavailable = (event) => {
     if (event.data.size) chunks.push(event.data);
+    page.recordedBytes += event.data.size;
   };
   recorder.onstop = () => {
     for (const track of tracks) track.stop();
