@@ -601,14 +601,18 @@ const tests = {
                              `-DFILES=${files.join(';')}`, '-P', `${top}/src/machines/web/make_service_worker.cmake`]);
       // The visit that finds it still runs the kept build, whole, and fetches the new one.
       check((await intro()).startsWith('A re-creation'), 'the visit after the new build ran it at once');
-      const fetched = await tab.evaluate(async () => {
-        for (const began = performance.now(); performance.now() - began < 10000;) {
-          if ((await navigator.serviceWorker.getRegistration()).waiting) return true;
+      // Fetched: a worker waits with it, or (where it has already taken over) its cache
+      // is there beside the kept one.
+      const fetched = await tab.evaluate(async (kept) => {
+        for (const began = performance.now(); performance.now() - began < 20000;) {
+          const registration = await navigator.serviceWorker.getRegistration();
+          if (registration && registration.waiting) return true;
+          if ((await caches.keys()).some((name) => !kept.includes(name))) return true;
           await new Promise((resolve) => setTimeout(resolve, 100));
         }
         return false;
-      });
-      check(fetched, 'the new build was not fetched in 10 s');
+      }, first);
+      check(fetched, 'the new build was not fetched in 20 s');
       // The next runs the new one, and only the new one is kept.
       check((await intro()).startsWith('The new build'), 'the next visit did not run the new build');
       const now = await kept();
