@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace platform::window {
 
@@ -62,6 +63,36 @@ bool ConnectionBroken(SDL_Window* window) {
 #else
   (void)window;
   return false;
+#endif
+}
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+
+void (*onLostConnection)() = nullptr;
+
+// The X library calls this when the connection fails, and exit() if it returns: it
+// never does, so that nothing of the process is torn down under the threads that go
+// on.
+int OnIoError(Display*) {
+  if (onLostConnection != nullptr) onLostConnection();
+  for (;;) pause();
+}
+
+}  // namespace
+#endif
+
+void HoldOnLostConnection(void (*onLost)()) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  using Handler = int (*)(Display*);
+  using SetHandler = Handler (*)(Handler);
+  void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  auto set = library != nullptr ? reinterpret_cast<SetHandler>(dlsym(library, "XSetIOErrorHandler")) : nullptr;
+  if (set == nullptr) return;
+  onLostConnection = onLost;
+  set(OnIoError);
+#else
+  (void)onLost;
 #endif
 }
 

@@ -20,4 +20,9 @@ bool EventsHeld(SDL_Window* window);
 // library's connection through exit() instead.
 bool ConnectionBroken(SDL_Window* window);
 
+// Where the X library is loaded: when its connection fails, `onLost` is called on the
+// thread that found it, which then stops there for good (instead of the library's
+// exit(), which would tear the process down under its other threads).
+void HoldOnLostConnection(void (*onLost)());
+
 }  // namespace platform::window

@@ -22,6 +22,7 @@
 #include "core/input/KeyPress.h"
 #include "core/raster/Framebuffer.h"
 #include "machines/real/sdl/Sdl.h"
+#include "machines/real/window/ConnectionFd.h"
 #include "machines/real/window/SdlWindow.h"
 #include "machines/real/window/VideoDriver.h"
 
@@ -111,13 +112,20 @@ struct Shared {
 std::atomic<std::thread::id> windowThread{};
 std::shared_ptr<Shared> running;  // the window's, kept for that exit
 
-// Registered once, after the terminal's handler: runs first. On the window's thread
-// the window is lost; the thread stops there, and the program's thread ends the run
-// as for any lost display.
-void OnLibraryExit() {
+// The window system's connection failed on the window's thread: the window is lost,
+// and the program's thread ends the run as for any lost display.
+void OnLostConnection() {
   if (windowThread.load() != std::this_thread::get_id() || !running) return;
   running->lost = true;
   running->toProgram.Raise();
+}
+
+// Registered once, after the terminal's handler: runs before it, but after the exit
+// handlers registered later, so the X library's connection is held first
+// (HoldOnLostConnection). On the window's thread the thread stops here.
+void OnLibraryExit() {
+  if (windowThread.load() != std::this_thread::get_id() || !running) return;
+  OnLostConnection();
   for (;;) pause();
 }
 
@@ -154,6 +162,7 @@ void RunWindow(const std::shared_ptr<Shared>& shared, const WindowWishes& wishes
       report(Shared::Start::Failed);
       return;
     }
+    HoldOnLostConnection(OnLostConnection);
     report(Shared::Start::Video);
     if (!window->Create(wishes)) {
       shared->lost = true;
@@ -161,6 +170,8 @@ void RunWindow(const std::shared_ptr<Shared>& shared, const WindowWishes& wishes
       return;
     }
   }
+  // Again, over whatever the window's making may have put in its place.
+  HoldOnLostConnection(OnLostConnection);
   shared->framesPerSecond = window->FramesPerSecond();
   std::vector<std::uint8_t> frame(shared->frame.size());
   raster::RowSpans spans;
