@@ -234,25 +234,29 @@ const tests = {
   },
 
   async 'the accessibility tree during the dial-up: each line once, no row of spaces'(page) {
-    await open(page);
-    await waitForPrompt(page);
-    await page.keyboard.type('1');
-    await page.keyboard.press('Enter');
-    // Written over "Dialing ..." in place, and three of its dots after it.
-    await waitForRow(page, 10, /Waiting for connect +\.\.\./);
-    const texts = [];
-    const walk = (node) => {
-      if (node.name) texts.push(node.name);
-      for (const child of node.children || []) walk(child);
-    };
-    walk(await page.accessibility.snapshot());
-    const heard = (line) => texts.filter((text) => text.includes(line)).length;
-    for (const line of ['Enter authorization code now', 'Dialing NORAD Remote Radar Service', 'Waiting for connect']) {
-      check(heard(line) === 1, `"${line}" is in the tree ${heard(line)} times: ${JSON.stringify(texts)}`);
+    // At code 1, and at code 0, where no pause lets the page see a line before the next
+    // is written over it.
+    for (const [code, until] of [['1', /Waiting for connect +\.\.\./], ['0', /Connected/]]) {
+      await open(page);
+      await waitForPrompt(page);
+      await page.keyboard.type(code);
+      await page.keyboard.press('Enter');
+      // Written over "Dialing ..." in place, and three of its dots after it (or all).
+      await waitForRow(page, 10, until);
+      const texts = [];
+      const walk = (node) => {
+        if (node.name) texts.push(node.name);
+        for (const child of node.children || []) walk(child);
+      };
+      walk(await page.accessibility.snapshot());
+      const heard = (line) => texts.filter((text) => text.includes(line)).length;
+      for (const line of ['Enter authorization code now', 'Dialing NORAD Remote Radar Service', 'Waiting for connect']) {
+        check(heard(line) === 1, `code ${code}: "${line}" is in the tree ${heard(line)} times: ${JSON.stringify(texts)}`);
+      }
+      // (A dot heard on its own would have brought "Waiting for connect" again.)
+      const blank = texts.filter((text) => /^\s{2,}$/.test(text));
+      check(blank.length === 0, `code ${code}: ${blank.length} rows of spaces in the tree`);
     }
-    // (A dot heard on its own would have brought "Waiting for connect" again.)
-    const blank = texts.filter((text) => /^\s{2,}$/.test(text));
-    check(blank.length === 0, `${blank.length} rows of spaces in the tree`);
   },
 
   async 'the dial tones, the first too, as long as the simulated machine\'s, at codes 1 and 3'(page, browserName) {

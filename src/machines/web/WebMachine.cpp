@@ -79,6 +79,14 @@ class WebMachine final : public Machine, private PauseLoop::Host {
     speaker_.Off(WallUs());
   }
 
+  // A move of the cursor first hands the page the rows as they stand, so that a line
+  // written over in place (the dial-up's) is shown, and heard by a screen reader, even
+  // where no pause hands control over before it is written over (at code 0).
+  bool ConsoleMoveTo(ConsoleCursor, ConsoleCursor) override {
+    ShowConsole();
+    return true;
+  }
+
   std::unique_ptr<Display> OpenDisplay() override { return platform::OpenDisplay(displayDrivers, ""); }
 
   void* Allocate(std::uint16_t bytes) override { return std::calloc(bytes, 1); }

@@ -69,9 +69,13 @@ function say(text) {
   while (spokenElement.childNodes.length > Rows) spokenElement.firstChild.remove();
 }
 
+// A line heard before and only grown by dots since (the dial-up's, where several come
+// at once) is not heard again.
 function hear(r) {
   const text = rowText[r - 1].trim();
-  if (text && text !== heard[r - 1]) say(text);
+  const before = heard[r - 1];
+  const dotsOnly = before && text.startsWith(before) && /^[.\s]*$/.test(text.slice(before.length));
+  if (text && text !== before && !dotsOnly) say(text);
   heard[r - 1] = text;
 }
 
