@@ -16,8 +16,9 @@
 // track has long been over.
 //
 // Drawing three days of beam (260 million pie slices) would take far too long, so the
-// soak rasterizes only around the moments it looks at: its first 40 s, 18:00 to 18:00:40
-// every evening, and its last seconds. The drawing state runs on throughout.
+// soak draws only around the moments it looks at: its first 40 s, 18:00 to 18:00:40
+// every evening, and its last seconds. In between the drawing goes nowhere, its checks
+// and settings running on throughout.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -121,7 +122,15 @@ struct SoakCase {
 
 void PrintTo(const SoakCase& c, std::ostream* os) { *os << c.name; }
 
-class Soak : public testing::TestWithParam<SoakCase> {};
+// Every drawing request still checked and its settings kept, nothing drawn.
+constexpr platform::graphics::Canvas Nowhere{.shape = [](const raster::Shape&) {},
+                                             .text = [](int, int, std::string_view, std::uint8_t) {},
+                                             .image = [](int, int, const void*) {}};
+
+class Soak : public testing::TestWithParam<SoakCase> {
+ protected:
+  void TearDown() override { platform::graphics::DrawOn(platform::graphics::Picture); }
+};
 
 TEST_P(Soak, ThreeDaysAtUnitOne) {
   const SoakCase& c = GetParam();
@@ -152,7 +161,7 @@ TEST_P(Soak, ThreeDaysAtUnitOne) {
     while (nextMidnight < midnights.size() && midnights[nextMidnight] <= now)
       sampled[midnights[nextMidnight++]] = Sample();
     while (!drawing.empty() && drawing.begin()->first <= now) {
-      m.SetRasterizing(drawing.begin()->second);
+      platform::graphics::DrawOn(drawing.begin()->second ? platform::graphics::Picture : Nowhere);
       drawing.erase(drawing.begin());
     }
     if (!residentAfterAnHour && now >= Hour) {
@@ -226,6 +235,8 @@ const SoakCase soakCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Soak, testing::ValuesIn(soakCases),
-                         [](const testing::TestParamInfo<SoakCase>& param) { return std::string(param.param.name); });
+                         [](const testing::TestParamInfo<SoakCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace

@@ -52,11 +52,6 @@ class Machine {
 
   // Graphics start: finds a display, or nullptr when none can be had.
   virtual std::unique_ptr<Display> OpenDisplay() = 0;
-  // Whether drawing reaches the framebuffer; yes unless the machine says otherwise, for
-  // a run whose pictures nobody reads (the settings, capturing images and clearing the
-  // screen work either way).
-  virtual bool Rasterizes() const { return true; }
-
   // Memory that is never given back; nullptr when it cannot be had.
   virtual void* Allocate(std::uint16_t bytes) = 0;
 

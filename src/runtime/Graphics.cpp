@@ -40,26 +40,40 @@ void RequireStarted() {
   console::Fail("BGI Error: Graphics not initialized (use InitGraph)", 1);
 }
 
-// Every request that draws: graphics must have started, and where the machine does
-// not rasterize nothing is drawn.
-bool MayDraw() {
-  RequireStarted();
-  return CurrentMachine().Rasterizes();
-}
-
 raster::Framebuffer& Fb() { return presenter::Framebuffer(); }
 
 // Only the solid pattern is drawn as such; the empty pattern fills with black.
 std::uint8_t FillColor() { return settings.fillPattern == EmptyFill ? 0 : settings.fillColor; }
 
+void DrawOther() { presenter::Drawing(raster::Shape{}); }
+
 // Every drawing tells the presenter first what it draws: a shape, or something that
 // is none (text, image stamps, clearing the screen).
-void Draw(const raster::Shape& shape) {
+void PaintShape(const raster::Shape& shape) {
   presenter::Drawing(shape);
   raster::Draw(Fb(), shape);
 }
 
-void DrawOther() { presenter::Drawing(raster::Shape{}); }
+void PaintText(int x, int y, std::string_view text, std::uint8_t color) {
+  DrawOther();
+  raster::Text(Fb(), x, y, text, color);
+  presenter::Texts().Add(x, y, text, color);
+}
+
+void PaintImage(int x, int y, const void* image) {
+  DrawOther();
+  raster::Stamp(Fb(), x, y, image);
+}
+
+}  // namespace
+
+const Canvas Picture{.shape = PaintShape, .text = PaintText, .image = PaintImage};
+
+namespace {
+
+Canvas canvas = Picture;  // where the run's drawing goes
+
+void Draw(const raster::Shape& shape) { canvas.shape(shape); }
 
 // A black screen with no text on it.
 void ClearScreen() {
@@ -76,6 +90,8 @@ void Reset() {
 }
 
 bool Started() { return state.started; }
+
+void DrawOn(const Canvas& used) { canvas = used; }
 
 }  // namespace platform::graphics
 
@@ -127,30 +143,27 @@ void SetTextStyle(std::uint16_t Font, std::uint16_t Direction, std::uint16_t Siz
 }
 
 void OutTextXY(int X, int Y, std::string_view Text) {
-  if (!MayDraw()) return;
-  DrawOther();
-  const std::string_view shown = Text.substr(0, std::min(Text.size(), MaxText));
-  raster::Text(Fb(), X, Y, shown, settings.color);
-  presenter::Texts().Add(X, Y, shown, settings.color);
+  RequireStarted();
+  canvas.text(X, Y, Text.substr(0, std::min(Text.size(), MaxText)), settings.color);
 }
 
 void Rectangle(int X1, int Y1, int X2, int Y2) {
-  if (!MayDraw()) return;
+  RequireStarted();
   Draw({.kind = raster::Shape::Kind::Rectangle, .x = X1, .y = Y1, .x2 = X2, .y2 = Y2, .color = settings.color});
 }
 
 void Bar(int X1, int Y1, int X2, int Y2) {
-  if (!MayDraw()) return;
+  RequireStarted();
   Draw({.kind = raster::Shape::Kind::Bar, .x = X1, .y = Y1, .x2 = X2, .y2 = Y2, .fill = FillColor()});
 }
 
 void Circle(int X, int Y, int Radius) {
-  if (!MayDraw()) return;
+  RequireStarted();
   Draw({.kind = raster::Shape::Kind::Circle, .x = X, .y = Y, .radius = Radius, .color = settings.color});
 }
 
 void PieSlice(int X, int Y, int StartAngle, int EndAngle, int Radius) {
-  if (!MayDraw()) return;
+  RequireStarted();
   Draw({.kind = raster::Shape::Kind::PieSlice,
         .x = X,
         .y = Y,
@@ -162,7 +175,7 @@ void PieSlice(int X, int Y, int StartAngle, int EndAngle, int Radius) {
 }
 
 void PutPixel(int X, int Y, std::uint8_t Color) {
-  if (!MayDraw()) return;
+  RequireStarted();
   Draw({.kind = raster::Shape::Kind::Pixel, .x = X, .y = Y, .color = static_cast<std::uint8_t>(Color & 15)});
 }
 
@@ -177,7 +190,6 @@ void GetImage(int X1, int Y1, int X2, int Y2, void* Buffer) {
 }
 
 void PutImage(int X, int Y, const void* Buffer, std::uint16_t /*Mode*/) {
-  if (!MayDraw()) return;
-  DrawOther();
-  raster::Stamp(Fb(), X, Y, Buffer);
+  RequireStarted();
+  canvas.image(X, Y, Buffer);
 }

@@ -55,10 +55,6 @@ class SimMachine final : public platform::Machine {
   void OnPoll(std::function<void(std::uint64_t)> hook) { onPoll_ = std::move(hook); }
   // The clock stands still at the start time (virtual time still runs for pauses).
   void FreezeClock() { clockFrozen_ = true; }
-  // Drawing switched off (false) and on again: every drawing call still checks that
-  // graphics started and keeps the settings it changes, but leaves the framebuffer as
-  // it is. On until switched off.
-  void SetRasterizing(bool on) { rasterizing_ = on; }
 
   // Its inspection: what tests, benchmarks and the icon maker read of a run (with the
   // presenter's LastFrame for the picture); nothing in the run asks for any of it.
@@ -78,7 +74,6 @@ class SimMachine final : public platform::Machine {
   void Pause(std::uint16_t milliseconds) override;
   void GiveTime() override;
   bool WaitForKey() override;
-  bool Rasterizes() const override { return rasterizing_; }
   platform::LocalTime Now() override;
   void SpeakerOn(std::uint16_t hertz) override;
   void SpeakerOff() override;
@@ -113,7 +108,6 @@ class SimMachine final : public platform::Machine {
   std::uint64_t quietUntilMs_ = 0;
   std::function<void(std::uint64_t)> onPoll_;
   bool clockFrozen_ = false;
-  bool rasterizing_ = true;
   std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
 };
 
