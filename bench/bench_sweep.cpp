@@ -9,6 +9,10 @@
 #include "program/Program.h"
 #include "program/RunState.h"
 
+// The simulated machine by its short name, which also finds it in the builds before it
+// was put under platform (bench/run.sh --against builds older trees with this file).
+using namespace platform;
+
 int main() {
   constexpr long Steps = 200000;
   sim::SimMachine& m = sim::Install({2026, 12, 24, 4, 18, 0, 0, 0});

@@ -38,19 +38,19 @@ constexpr int BeamAt = 30;
 
 // The frame last shown at that moment, as a person saw it (the beam's trail included).
 std::vector<std::uint8_t> RadarPicture() {
-  sim::SimMachine& m = sim::Install({2026, 12, 24, 4, 18, 0, 0, 0});
+  platform::sim::SimMachine& m = platform::sim::Install({2026, 12, 24, 4, 18, 0, 0, 0});
   m.FreezeClock();
   m.Type(0, "1\r");
   m.OnPause([&](std::uint64_t) {
-    if (TrackSpeed >= TrackAt && !TrackStopped && SweepAngle == BeamAt) throw sim::Ended{0};
+    if (TrackSpeed >= TrackAt && !TrackStopped && SweepAngle == BeamAt) throw platform::sim::Ended{0};
   });
-  sim::Run(RunProgram);
+  platform::sim::Run(RunProgram);
   const std::uint8_t* frame = platform::presenter::LastFrame();
-  return {frame, frame + raster::Width * raster::Height};
+  return {frame, frame + platform::raster::Width * platform::raster::Height};
 }
 
 int Brightness(std::uint8_t index) {
-  const std::uint32_t c = raster::Palette[index & 15];
+  const std::uint32_t c = platform::raster::Palette[index & 15];
   return 2126 * static_cast<int>((c >> 16) & 255) + 7152 * static_cast<int>((c >> 8) & 255) +
          722 * static_cast<int>(c & 255);
 }
@@ -73,10 +73,10 @@ std::vector<std::uint8_t> Shrink(const std::vector<std::uint8_t>& picture, int s
           const int dx = x - Radius, dy = y - Radius;
           if (dx * dx + dy * dy > (Radius + 1) * (Radius + 1)) continue;
           ++inside;
-          const std::uint8_t c = picture[static_cast<std::size_t>(Top + y) * raster::Width + Left + x];
+          const std::uint8_t c = picture[static_cast<std::size_t>(Top + y) * platform::raster::Width + Left + x];
           if (Brightness(c) > Brightness(best)) best = c;
         }
-      const std::uint32_t rgb = raster::Palette[best];
+      const std::uint32_t rgb = platform::raster::Palette[best];
       std::uint8_t* out = &icon[(static_cast<std::size_t>(v) * size + u) * 4];
       out[0] = static_cast<std::uint8_t>(rgb >> 16);
       out[1] = static_cast<std::uint8_t>(rgb >> 8);
@@ -115,12 +115,12 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = outDir / "hicolor" / name / "apps";
     std::filesystem::create_directories(dir);
     const std::vector<std::uint8_t> icon = Shrink(picture, size);
-    if (!raster::WritePngRgba((dir / "radarscope.png").string(), icon.data(), size, size)) {
+    if (!platform::raster::WritePngRgba((dir / "radarscope.png").string(), icon.data(), size, size)) {
       std::cerr << "cannot write " << (dir / "radarscope.png") << "\n";
       return 1;
     }
   }
-  if (!raster::WritePng((outDir / "screenshot.png").string(), picture.data(), raster::Width, raster::Height, 2)) {
+  if (!platform::raster::WritePng((outDir / "screenshot.png").string(), picture.data(), platform::raster::Width, platform::raster::Height, 2)) {
     std::cerr << "cannot write " << (outDir / "screenshot.png") << "\n";
     return 1;
   }

@@ -12,7 +12,7 @@ namespace {
 
 // --record: the clip taken on the simulated machine, from --at or from now.
 int RecordClip(const platform::settings::Settings& settings) {
-  sim::ClipRequest request{settings.record, {}, settings.recordCode, settings.recordSeconds};
+  platform::sim::ClipRequest request{settings.record, {}, settings.recordCode, settings.recordSeconds};
   if (settings.at) {
     const auto& at = *settings.at;
     request.start = {at.year, at.month, at.day, 0, at.hour, at.minute, at.second, 0};
@@ -24,7 +24,7 @@ int RecordClip(const platform::settings::Settings& settings) {
                      local.tm_hour,        local.tm_min,     local.tm_sec,  0};
   }
   std::string error;
-  if (sim::RecordClip(request, RunProgram, stderr, error)) return 0;
+  if (platform::sim::RecordClip(request, RunProgram, stderr, error)) return 0;
   std::fprintf(stderr, "radarscope: %s\n", error.c_str());
   return 2;
 }

@@ -16,12 +16,12 @@ inline platform::LocalTime At(int year, int month, int day, int hour = 12, int m
 }
 
 // The graphics screen the program draws on.
-inline raster::Framebuffer& Fb() { return platform::presenter::Framebuffer(); }
+inline platform::raster::Framebuffer& Fb() { return platform::presenter::Framebuffer(); }
 
 // The tone log as text: "t:hz" for each event (hz 0 is off), for readable failures.
-inline std::string ToneText(const std::vector<sim::Tone>& tones) {
+inline std::string ToneText(const std::vector<platform::sim::Tone>& tones) {
   std::string text;
-  for (const sim::Tone& t : tones) {
+  for (const platform::sim::Tone& t : tones) {
     if (!text.empty()) text += ' ';
     text += std::to_string(t.atMs) + ":" + std::to_string(t.hertz);
   }

@@ -23,7 +23,7 @@
 namespace {
 
 using Picture = std::vector<std::uint8_t>;
-constexpr std::size_t Pixels = static_cast<std::size_t>(raster::Width) * raster::Height;
+constexpr std::size_t Pixels = static_cast<std::size_t>(platform::raster::Width) * platform::raster::Height;
 
 struct Decoded {
   int width = 0, height = 0, colours = 0;
@@ -64,7 +64,7 @@ Decoded Read(const std::string& path) {
       for (int x = 0; x < d.Width; ++x) {
         const int pixel = image.RasterBits[y * d.Width + x];
         if (pixel != control.TransparentColor)
-          shown[static_cast<std::size_t>(d.Top + y) * raster::Width + d.Left + x] =
+          shown[static_cast<std::size_t>(d.Top + y) * platform::raster::Width + d.Left + x] =
               static_cast<std::uint8_t>(pixel);
       }
     out.frames.push_back(shown);
@@ -79,9 +79,9 @@ std::string TempPath(const char* name) {
 
 Picture Filled(std::uint8_t colour) { return Picture(Pixels, colour); }
 
-void Fill(Picture& picture, const raster::Rect& r, std::uint8_t colour) {
+void Fill(Picture& picture, const platform::raster::Rect& r, std::uint8_t colour) {
   for (int y = r.y0; y <= r.y1; ++y)
-    for (int x = r.x0; x <= r.x1; ++x) picture[static_cast<std::size_t>(y) * raster::Width + x] = colour;
+    for (int x = r.x0; x <= r.x1; ++x) picture[static_cast<std::size_t>(y) * platform::raster::Width + x] = colour;
 }
 
 TEST(ClipWriter, FramesAndDelaysReadBackAsWritten) {
@@ -92,7 +92,7 @@ TEST(ClipWriter, FramesAndDelaysReadBackAsWritten) {
   Picture picture = Filled(0);
   Fill(picture, {10, 10, 20, 20}, 9);
   frames.push_back(picture);
-  ASSERT_TRUE(writer.Add(picture.data(), raster::Rect::Screen(), 0));
+  ASSERT_TRUE(writer.Add(picture.data(), platform::raster::Rect::Screen(), 0));
   // A change inside a larger box that the caller names.
   Fill(picture, {100, 50, 104, 52}, 12);
   frames.push_back(picture);
@@ -130,28 +130,28 @@ TEST(ClipWriter, FramesAndDelaysReadBackAsWritten) {
 TEST(Clip, ShowsThePresentersFramesForItsWholeLength) {
   // The frames as a display of the same rate gets them, by virtual time.
   struct Keeper final : platform::Display {
-    explicit Keeper(sim::SimMachine& m) : machine(m) {}
-    void Show(const std::uint8_t* frame, const raster::RowSpans&, const raster::TextLog&) override {
+    explicit Keeper(platform::sim::SimMachine& m) : machine(m) {}
+    void Show(const std::uint8_t* frame, const platform::raster::RowSpans&, const platform::raster::TextLog&) override {
       if (shown.empty()) machine.StopAt(machine.VirtualMs() + 20000);
       shown[machine.VirtualMs()] = Picture(frame, frame + Pixels);
     }
-    int FramesPerSecond() const override { return sim::ClipFramesPerSecond; }
-    sim::SimMachine& machine;
+    int FramesPerSecond() const override { return platform::sim::ClipFramesPerSecond; }
+    platform::sim::SimMachine& machine;
     std::map<std::uint64_t, Picture> shown;
   };
   const platform::LocalTime start = At(2026, 12, 24, 17, 59, 58);
-  sim::SimMachine& m = sim::Install(start);
+  platform::sim::SimMachine& m = platform::sim::Install(start);
   m.Type(0, "1\r");
   auto keeper = std::make_unique<Keeper>(m);
   Keeper& kept = *keeper;
   m.SetDisplay(std::move(keeper));
-  sim::Run(RunProgram);
+  platform::sim::Run(RunProgram);
   // The display goes with its machine, when the clip's is installed.
   const std::map<std::uint64_t, Picture> presented = std::move(kept.shown);
 
   const std::string path = TempPath("show.gif");
   std::string error;
-  ASSERT_TRUE(sim::RecordClip({path, start, 1, 20}, RunProgram, nullptr, error)) << error;
+  ASSERT_TRUE(platform::sim::RecordClip({path, start, 1, 20}, RunProgram, nullptr, error)) << error;
   const Decoded clip = Read(path);
   std::remove(path.c_str());
   ASSERT_FALSE(clip.frames.empty());
@@ -179,7 +179,7 @@ TEST(Clip, ShowsThePresentersFramesForItsWholeLength) {
   const Picture& last = clip.frames.back();
   int message = 0;
   for (int y = 40; y < 100; ++y)
-    for (int x = 0; x < 150; ++x) message += last[static_cast<std::size_t>(y) * raster::Width + x] == 12;
+    for (int x = 0; x < 150; ++x) message += last[static_cast<std::size_t>(y) * platform::raster::Width + x] == 12;
   EXPECT_GT(message, 100);
 }
 
@@ -187,7 +187,7 @@ TEST(Clip, AFileThatCannotBeWrittenLeavesNothing) {
   const std::string folder = TempPath("no-such-folder");
   std::string error;
   EXPECT_FALSE(
-      sim::RecordClip({folder + "/clip.gif", At(2026, 12, 24, 18), 1, 2}, RunProgram, nullptr, error));
+      platform::sim::RecordClip({folder + "/clip.gif", At(2026, 12, 24, 18), 1, 2}, RunProgram, nullptr, error));
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists(folder));
 }

@@ -21,7 +21,7 @@ std::string opened;
 
 class Fake final : public Display {
  public:
-  void Show(const std::uint8_t*, const raster::RowSpans&, const raster::TextLog&) override {}
+  void Show(const std::uint8_t*, const platform::raster::RowSpans&, const platform::raster::TextLog&) override {}
   int FramesPerSecond() const override { return 60; }
 };
 

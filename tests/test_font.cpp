@@ -15,7 +15,7 @@ namespace {
 
 using Glyph = std::array<std::uint8_t, 8>;
 
-const Glyph& GlyphOf(int ch) { return raster::Font8x8[ch - raster::FirstGlyph]; }
+const Glyph& GlyphOf(int ch) { return platform::raster::Font8x8[ch - platform::raster::FirstGlyph]; }
 
 // The glyph as eight rows of '.' and '#', for failure messages.
 std::string Picture(int ch) {
@@ -28,7 +28,7 @@ std::string Picture(int ch) {
 }
 
 TEST(Font8x8, EveryPrintableCharacterButSpaceHasPixels) {
-  for (int ch = raster::FirstGlyph; ch <= raster::LastGlyph; ++ch) {
+  for (int ch = platform::raster::FirstGlyph; ch <= platform::raster::LastGlyph; ++ch) {
     int pixels = 0;
     for (const std::uint8_t row : GlyphOf(ch)) pixels += std::popcount(row);
     if (ch == ' ') {
@@ -44,7 +44,7 @@ TEST(Font8x8, EveryPrintableCharacterButSpaceHasPixels) {
 // table itself checks when it is compiled.)
 TEST(Font8x8, GlyphsKeepClearOfTheNextLine) {
   const std::string descenders = "gjpqy";
-  for (int ch = raster::FirstGlyph; ch <= raster::LastGlyph; ++ch) {
+  for (int ch = platform::raster::FirstGlyph; ch <= platform::raster::LastGlyph; ++ch) {
     const Glyph& glyph = GlyphOf(ch);
     if (std::isalnum(ch) && descenders.find(char(ch)) == std::string::npos) {
       EXPECT_EQ(glyph[7], 0) << Picture(ch);
@@ -54,7 +54,7 @@ TEST(Font8x8, GlyphsKeepClearOfTheNextLine) {
 
 TEST(Font8x8, NoTwoCharactersLookAlike) {
   std::map<Glyph, int> seen;
-  for (int ch = raster::FirstGlyph; ch <= raster::LastGlyph; ++ch) {
+  for (int ch = platform::raster::FirstGlyph; ch <= platform::raster::LastGlyph; ++ch) {
     const auto [it, fresh] = seen.emplace(GlyphOf(ch), ch);
     EXPECT_TRUE(fresh) << "same glyph as '" << char(it->second) << "'\n" << Picture(ch);
   }

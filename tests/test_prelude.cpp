@@ -13,15 +13,15 @@ namespace {
 // Runs only the prelude, ending as the program would after it.
 void PreludeOnly() {
   DialUpPrelude();
-  throw sim::Ended{0};
+  throw platform::sim::Ended{0};
 }
 
 TEST(Prelude, ShowsTheDialUpAndConnects) {
-  sim::SimMachine& m = sim::Install(At(1993, 12, 24));
+  platform::sim::SimMachine& m = platform::sim::Install(At(1993, 12, 24));
   m.Type(100, "1\r");
   std::string rowAfterStep9;
   m.OnPause([&](std::uint64_t) { rowAfterStep9 = m.Row(10); });
-  const sim::RunResult result = sim::Run(PreludeOnly);
+  const platform::sim::RunResult result = platform::sim::Run(PreludeOnly);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(DelayUnit, 1);
   EXPECT_EQ(m.Row(1), std::string("        Enter authorization code now").append(44, ' '));
@@ -36,12 +36,12 @@ TEST(Prelude, ShowsTheDialUpAndConnects) {
 }
 
 TEST(Prelude, DialsElevenDigitsAndKeepsEveryPause) {
-  sim::SimMachine& m = sim::Install(At(1993, 12, 24));
+  platform::sim::SimMachine& m = platform::sim::Install(At(1993, 12, 24));
   m.Type(0, "1\r");
-  sim::Run(PreludeOnly);
+  platform::sim::Run(PreludeOnly);
   // Eleven tones of 50 ms with gaps of 25 ms, then 1000 ms, ten dots of 100 ms, 1000 ms.
   const std::uint16_t frequencies[] = {1500, 1600, 1400, 1200, 1400, 1450, 1660, 1600, 1400, 1400, 1450};
-  std::vector<sim::Tone> expected;
+  std::vector<platform::sim::Tone> expected;
   for (int i = 0; i < 11; ++i) {
     expected.push_back({static_cast<std::uint64_t>(75 * i), frequencies[i]});
     expected.push_back({static_cast<std::uint64_t>(75 * i + 50), 0});
@@ -51,11 +51,11 @@ TEST(Prelude, DialsElevenDigitsAndKeepsEveryPause) {
 }
 
 TEST(Prelude, DotsAppearOneByOne) {
-  sim::SimMachine& m = sim::Install(At(1993, 12, 24));
+  platform::sim::SimMachine& m = platform::sim::Install(At(1993, 12, 24));
   m.Type(0, "1\r");
   std::vector<std::pair<std::uint64_t, std::string>> seen;
   m.OnPause([&](std::uint64_t now) { seen.emplace_back(now, m.Row(10).substr(9, 35)); });
-  sim::Run(PreludeOnly);
+  platform::sim::Run(PreludeOnly);
   // The pauses before the dots start after dialling and the second's wait.
   const std::uint64_t first = 11 * 75 + 1000;
   int checked = 0;
@@ -80,9 +80,9 @@ TEST(Prelude, PausesFollowTheSixteenBitRule) {
       {"-1\r", -1, 11 * (65486 + 65511) + 64536 + 10 * 65436 + 64536ull},
   };
   for (const Case& c : cases) {
-    sim::SimMachine& m = sim::Install(At(1993, 12, 24));
+    platform::sim::SimMachine& m = platform::sim::Install(At(1993, 12, 24));
     m.Type(0, c.entry);
-    sim::Run(PreludeOnly);
+    platform::sim::Run(PreludeOnly);
     EXPECT_EQ(DelayUnit, c.unit);
     EXPECT_EQ(m.VirtualMs(), c.total) << c.entry;
     EXPECT_EQ(m.Tones().size(), 22u);
@@ -110,9 +110,9 @@ TEST(Prelude, TypedEntries) {
       {"input ends before a number", "\r", 0, 106, 3, "Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\. *"},
   };
   for (const Case& c : cases) {
-    sim::SimMachine& m = sim::Install(At(1993, 12, 24));
+    platform::sim::SimMachine& m = platform::sim::Install(At(1993, 12, 24));
     m.Type(0, c.typed);
-    const sim::RunResult result = sim::Run(PreludeOnly);
+    const platform::sim::RunResult result = platform::sim::Run(PreludeOnly);
     EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
     EXPECT_THAT(m.Row(c.row), testing::MatchesRegex(c.rowText)) << c.name;
     if (c.exitCode == 0) {
@@ -126,20 +126,20 @@ TEST(Prelude, TypedEntries) {
 }
 
 TEST(Prelude, CtrlBreakAtThePromptEndsAtOnce) {
-  sim::SimMachine& m = sim::Install(At(1993, 12, 24));
+  platform::sim::SimMachine& m = platform::sim::Install(At(1993, 12, 24));
   m.Type(0, "12");
   m.Break(50);
-  const sim::RunResult result = sim::Run(RunProgram);
+  const platform::sim::RunResult result = platform::sim::Run(RunProgram);
   EXPECT_EQ(result.exitCode, 255);
   EXPECT_EQ(m.Row(2).substr(0, 5), "12^C ");
   EXPECT_EQ(m.CursorRow(), 3);
 }
 
 TEST(Prelude, CtrlBreakDuringDialingActsAtTheNextWrite) {
-  sim::SimMachine& m = sim::Install(At(1993, 12, 24));
+  platform::sim::SimMachine& m = platform::sim::Install(At(1993, 12, 24));
   m.Type(0, "1\r");
   m.Break(100);  // during the tones: they all play, the next write ends the run
-  const sim::RunResult result = sim::Run(RunProgram);
+  const platform::sim::RunResult result = platform::sim::Run(RunProgram);
   EXPECT_EQ(result.exitCode, 255);
   EXPECT_EQ(m.Tones().size(), 22u);
   EXPECT_EQ(m.Row(10).substr(9, 45), "Waiting for connect" + std::string(24, ' ') + "^C");

@@ -22,18 +22,18 @@ namespace {
 // A display that hands every frame it is shown to the test.
 class RecordingDisplay final : public platform::Display {
  public:
-  explicit RecordingDisplay(std::function<void(const raster::Framebuffer&)> onFrame)
+  explicit RecordingDisplay(std::function<void(const platform::raster::Framebuffer&)> onFrame)
       : onFrame_(std::move(onFrame)) {}
-  void Show(const std::uint8_t* frame, const raster::RowSpans&, const raster::TextLog&) override {
-    raster::Framebuffer picture;
-    for (int y = 0; y < raster::Height; ++y)
-      for (int x = 0; x < raster::Width; ++x) picture.Set(x, y, frame[raster::Framebuffer::Index(x, y)]);
+  void Show(const std::uint8_t* frame, const platform::raster::RowSpans&, const platform::raster::TextLog&) override {
+    platform::raster::Framebuffer picture;
+    for (int y = 0; y < platform::raster::Height; ++y)
+      for (int x = 0; x < platform::raster::Width; ++x) picture.Set(x, y, frame[platform::raster::Framebuffer::Index(x, y)]);
     onFrame_(picture);
   }
   int FramesPerSecond() const override { return 60; }
 
  private:
-  std::function<void(const raster::Framebuffer&)> onFrame_;
+  std::function<void(const platform::raster::Framebuffer&)> onFrame_;
 };
 
 double Distance(int x, int y) { return std::hypot(x - 300, y - 240); }
@@ -47,7 +47,7 @@ std::pair<int, int> OnScope(double degrees, double distance) {
 }
 
 // How many pixels of the colour lie inside the beam's disc.
-int InScope(const raster::Framebuffer& fb, std::uint8_t color) {
+int InScope(const platform::raster::Framebuffer& fb, std::uint8_t color) {
   int count = 0;
   for (int y = 60; y <= 420; ++y)
     for (int x = 120; x <= 480; ++x)
@@ -93,9 +93,9 @@ class Presenter : public testing::TestWithParam<PresenterCase> {};
 // before.
 TEST_P(Presenter, Shows) {
   const PresenterCase& c = GetParam();
-  sim::SimMachine& m = sim::Install(At(1994, 1, 5));
-  std::vector<raster::Framebuffer> frames;
-  m.SetDisplay(std::make_unique<RecordingDisplay>([&](const raster::Framebuffer& f) { frames.push_back(f); }));
+  platform::sim::SimMachine& m = platform::sim::Install(At(1994, 1, 5));
+  std::vector<platform::raster::Framebuffer> frames;
+  m.SetDisplay(std::make_unique<RecordingDisplay>([&](const platform::raster::Framebuffer& f) { frames.push_back(f); }));
   std::int16_t driver = Detect, mode = 0;
   InitGraph(driver, mode, "");
   platform::presenter::PresentIfDue(0);
@@ -223,9 +223,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Texts wiped and drawn anew between two frames: the frame shows only the newest.
 TEST(Presenter, AMessageWipedAndRedrawnShowsOnlyTheNewOne) {
-  sim::SimMachine& m = sim::Install(At(1994, 1, 5));
-  raster::Framebuffer shown;
-  m.SetDisplay(std::make_unique<RecordingDisplay>([&](const raster::Framebuffer& f) { shown = f; }));
+  platform::sim::SimMachine& m = platform::sim::Install(At(1994, 1, 5));
+  platform::raster::Framebuffer shown;
+  m.SetDisplay(std::make_unique<RecordingDisplay>([&](const platform::raster::Framebuffer& f) { shown = f; }));
   std::int16_t driver = Detect, mode = 0;
   InitGraph(driver, mode, "");
   platform::presenter::PresentIfDue(0);
@@ -251,10 +251,10 @@ class PresentedSweep : public testing::TestWithParam<int> {};
 
 TEST_P(PresentedSweep, ShowsTheBeamInEveryFrame) {
   const int code = GetParam();
-  sim::SimMachine& m = sim::Install(At(1994, 1, 5, 12, 0, 0));
+  platform::sim::SimMachine& m = platform::sim::Install(At(1994, 1, 5, 12, 0, 0));
   m.Type(0, std::to_string(code) + "\r");
   int frames = 0;
-  m.SetDisplay(std::make_unique<RecordingDisplay>([&](const raster::Framebuffer& f) {
+  m.SetDisplay(std::make_unique<RecordingDisplay>([&](const platform::raster::Framebuffer& f) {
     ++frames;
     EXPECT_EQ(InScope(f, 15), 0) << "frame " << frames;
     EXPECT_EQ(InScope(f, 12), 0) << "frame " << frames;
@@ -265,9 +265,9 @@ TEST_P(PresentedSweep, ShowsTheBeamInEveryFrame) {
     const int beam = InScope(f, 9);
     EXPECT_GE(beam, SectorPixels(0.7)) << "frame " << frames << ": no beam";
     EXPECT_LE(beam, WidestTrail) << "frame " << frames << ": too wide";
-    if (frames == 60) throw sim::Ended{-2};
+    if (frames == 60) throw platform::sim::Ended{-2};
   }));
-  sim::Run(RunProgram);
+  platform::sim::Run(RunProgram);
   EXPECT_EQ(frames, 60);
 }
 
@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(Paces, PresentedSweep, testing::Values(1, 2, 50, 23593,
 // Christmas Eve at pace 0, a frame after every 97 steps (the window takes one after
 // hundreds): one target at a time, one message at a time, a beam and not a disc.
 TEST(PresentedSweep, ChristmasEveAtPaceZeroHasNoGhosts) {
-  sim::SimMachine& m = sim::Install(At(2026, 12, 24, 18, 0, 0));
+  platform::sim::SimMachine& m = platform::sim::Install(At(2026, 12, 24, 18, 0, 0));
   m.FreezeClock();
   m.Type(0, "0\r");
   const std::vector<std::string> lines = {"                       ", "Acquired unknown object",
@@ -288,7 +288,7 @@ TEST(PresentedSweep, ChristmasEveAtPaceZeroHasNoGhosts) {
                                           "Command directs to     "};
   int frames = 0, withTarget = 0;
   std::vector<bool> messageSeen(lines.size());
-  m.SetDisplay(std::make_unique<RecordingDisplay>([&](const raster::Framebuffer& f) {
+  m.SetDisplay(std::make_unique<RecordingDisplay>([&](const platform::raster::Framebuffer& f) {
     ++frames;
     EXPECT_LE(InScope(f, 12), 1) << "frame " << frames << ": more than one target head";
     EXPECT_LE(InScope(f, 15), 12) << "frame " << frames << ": more than one target";
@@ -305,9 +305,9 @@ TEST(PresentedSweep, ChristmasEveAtPaceZeroHasNoGhosts) {
   std::uint64_t polls = 0, frameMs = 1000;
   m.OnPoll([&](std::uint64_t) {
     if (++polls % 97 == 0) platform::presenter::PresentIfDue(frameMs += 17);
-    if (TrackStopped && TrackSpeed > 205) throw sim::Ended{-2};
+    if (TrackStopped && TrackSpeed > 205) throw platform::sim::Ended{-2};
   });
-  sim::Run(RunProgram);
+  platform::sim::Run(RunProgram);
   EXPECT_GT(frames, 100);
   EXPECT_GT(withTarget, 10);
   for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(messageSeen[i]) << lines[i];
@@ -322,7 +322,7 @@ TEST(PresentedSweep, ChristmasEveAtPaceZeroHasNoGhosts) {
 class PacedDisplay final : public platform::Display {
  public:
   explicit PacedDisplay(bool onTheClock) : onTheClock_(onTheClock) {}
-  void Show(const std::uint8_t*, const raster::RowSpans&, const raster::TextLog&) override {}
+  void Show(const std::uint8_t*, const platform::raster::RowSpans&, const platform::raster::TextLog&) override {}
   int FramesPerSecond() const override { return 60; }
   bool FramesOnTheClock() const override { return onTheClock_; }
 
@@ -367,14 +367,14 @@ TEST(Presenter, FramesAreDueAtTheDisplaysRate) {
 // hold every one.
 class SpanDisplay final : public platform::Display {
  public:
-  void Show(const std::uint8_t* frame, const raster::RowSpans& changed, const raster::TextLog&) override {
+  void Show(const std::uint8_t* frame, const platform::raster::RowSpans& changed, const platform::raster::TextLog&) override {
     frame_ = frame;
     changed_ = changed;
     ++shown_;
   }
   int FramesPerSecond() const override { return 60; }
   const std::uint8_t* frame_ = nullptr;
-  raster::RowSpans changed_;
+  platform::raster::RowSpans changed_;
   int shown_ = 0;
 };
 
@@ -383,8 +383,8 @@ TEST(Presenter, ComposesRandomFramesExactly) {
   auto owned = std::make_unique<SpanDisplay>();
   SpanDisplay& display = *owned;
   platform::presenter::Attach(std::move(owned));
-  raster::Framebuffer& fb = platform::presenter::Framebuffer();
-  std::vector<std::uint8_t> before(raster::Width * raster::Height, 0);
+  platform::raster::Framebuffer& fb = platform::presenter::Framebuffer();
+  std::vector<std::uint8_t> before(platform::raster::Width * platform::raster::Height, 0);
   std::uint32_t seed = 12345;
   auto random = [&seed](int n) {
     seed = seed * 1103515245U + 12345U;
@@ -393,34 +393,34 @@ TEST(Presenter, ComposesRandomFramesExactly) {
   platform::presenter::PresentIfDue(0);
   std::copy(display.frame_, display.frame_ + before.size(), before.begin());
   for (int frame = 1; frame <= 60; ++frame) {
-    std::vector<raster::Shape> flashes;
+    std::vector<platform::raster::Shape> flashes;
     for (int k = random(14); k > 0; --k) {
-      raster::Shape bar{raster::Shape::Kind::Bar};
+      platform::raster::Shape bar{platform::raster::Shape::Kind::Bar};
       bar.x = random(600);
       bar.y = random(440) + 20;
       bar.x2 = bar.x + random(40);
       bar.y2 = bar.y + random(4);
       bar.fill = static_cast<std::uint8_t>(random(3) == 0 ? 0 : random(15) + 1);
       platform::presenter::Drawing(bar);
-      raster::Draw(fb, bar);
+      platform::raster::Draw(fb, bar);
       if (bar.fill != 0 && random(2) == 0) {
-        raster::Shape black = bar;
+        platform::raster::Shape black = bar;
         black.fill = 0;
         platform::presenter::Drawing(black);
-        raster::Draw(fb, black);
+        platform::raster::Draw(fb, black);
         flashes.push_back(bar);
       }
     }
-    raster::Framebuffer glow;
+    platform::raster::Framebuffer glow;
     const std::size_t from = flashes.size() > platform::presenter::MaxFlashes ? flashes.size() - platform::presenter::MaxFlashes : 0;
-    for (std::size_t i = from; i < flashes.size(); ++i) raster::Draw(glow, flashes[i]);
+    for (std::size_t i = from; i < flashes.size(); ++i) platform::raster::Draw(glow, flashes[i]);
     const int shownBefore = display.shown_;
     platform::presenter::PresentIfDue(static_cast<std::uint64_t>(frame) * 100);
     bool differs = false;
-    for (int y = 0; y < raster::Height; ++y) {
+    for (int y = 0; y < platform::raster::Height; ++y) {
       const int left = display.changed_.Left(y), right = display.changed_.Right(y);
-      for (int x = 0; x < raster::Width; ++x) {
-        const std::size_t i = raster::Framebuffer::Index(x, y);
+      for (int x = 0; x < platform::raster::Width; ++x) {
+        const std::size_t i = platform::raster::Framebuffer::Index(x, y);
         const std::uint8_t want = fb.At(x, y) != 0 ? fb.At(x, y) : glow.At(x, y);
         ASSERT_EQ(platform::presenter::LastFrame()[i], want) << "frame " << frame << " at " << x << "," << y;
         if (want == before[i]) continue;
@@ -428,7 +428,7 @@ TEST(Presenter, ComposesRandomFramesExactly) {
         ASSERT_TRUE(display.shown_ > shownBefore && x >= left && x <= right) << "frame " << frame << " at " << x << "," << y;
       }
       if (display.shown_ > shownBefore && left <= right) {
-        const std::size_t row = static_cast<std::size_t>(y) * raster::Width;
+        const std::size_t row = static_cast<std::size_t>(y) * platform::raster::Width;
         EXPECT_NE(platform::presenter::LastFrame()[row + left], before[row + left]) << "frame " << frame << " row " << y;
         EXPECT_NE(platform::presenter::LastFrame()[row + right], before[row + right]) << "frame " << frame << " row " << y;
       }

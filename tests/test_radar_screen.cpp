@@ -17,22 +17,22 @@ namespace {
 
 // Runs the program to the first pause of the sweep and keeps the screen as it was
 // then: the static screen, the first clock panel and one beam step.
-raster::Framebuffer FirstSweepStep(platform::LocalTime start) {
-  sim::SimMachine& m = sim::Install(start);
+platform::raster::Framebuffer FirstSweepStep(platform::LocalTime start) {
+  platform::sim::SimMachine& m = platform::sim::Install(start);
   m.Type(0, "1\r");
-  raster::Framebuffer seen;
+  platform::raster::Framebuffer seen;
   m.OnPause([&](std::uint64_t) {
     if (SweepAngle == 360 && Fb().At(300, 60) == 9) {
       seen = Fb();
-      throw sim::Ended{-2};
+      throw platform::sim::Ended{-2};
     }
   });
-  EXPECT_EQ(sim::Run(RunProgram).exitCode, -2);
+  EXPECT_EQ(platform::sim::Run(RunProgram).exitCode, -2);
   return seen;
 }
 
 TEST(RadarScreen, DrawsTheHeaderTheDateBoxAndTheScope) {
-  const raster::Framebuffer fb = FirstSweepStep(At(1993, 12, 24, 12, 0, 0));
+  const platform::raster::Framebuffer fb = FirstSweepStep(At(1993, 12, 24, 12, 0, 0));
   EXPECT_EQ(ReadText(fb, 1, 1, 60, 15), "                   Alpha J-2952  Authorization Code @617*340");
   EXPECT_EQ(ReadText(fb, 1, 15, 54, 15), "                    North American Radar Defense Array");
   EXPECT_EQ(ReadText(fb, 1, 30, 57, 15), "               Canadian/Alaskan Air Sector Defense Screen");
@@ -75,10 +75,10 @@ TEST(RadarScreen, DateTextHasNoLeadingZeros) {
 }
 
 TEST(RadarScreen, WithoutADisplayGraphicsFailAfterThePrelude) {
-  sim::SimMachine& m = sim::Install(At(1993, 12, 24));
+  platform::sim::SimMachine& m = platform::sim::Install(At(1993, 12, 24));
   m.SetDisplayAvailable(false);
   m.Type(0, "1\r");
-  const sim::RunResult result = sim::Run(RunProgram);
+  const platform::sim::RunResult result = platform::sim::Run(RunProgram);
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(m.Row(10).substr(9, 22), "Connected at 9600 baud");
   EXPECT_EQ(m.Row(12), "BGI Error: Graphics not initialized (use InitGraph)" + std::string(29, ' '));
@@ -88,7 +88,7 @@ TEST(RadarScreen, WithoutADisplayGraphicsFailAfterThePrelude) {
 
 // Graphics started by hand, with the header drawn as the setup does before the target.
 void StartGraphics() {
-  sim::Install(At(1993, 12, 24));
+  platform::sim::Install(At(1993, 12, 24));
   std::int16_t driver = Detect, mode = 0;
   InitGraph(driver, mode, "");
   SetGraphMode(VgaHiMode);
@@ -98,16 +98,16 @@ void StartGraphics() {
 
 TEST(TargetSprite, HoldsTheLargeObjectAndNineTinyOnes) {
   StartGraphics();
-  const raster::Framebuffer before = Fb();
+  const platform::raster::Framebuffer before = Fb();
   PrepareTarget();
-  EXPECT_TRUE(std::equal(before.Pixels(), before.Pixels() + raster::Width * raster::Height, Fb().Pixels()))
+  EXPECT_TRUE(std::equal(before.Pixels(), before.Pixels() + platform::raster::Width * platform::raster::Height, Fb().Pixels()))
       << "the screen is left as it was found";
   ASSERT_NE(TargetImage, nullptr);
   ASSERT_NE(BlankImage, nullptr);
 
-  raster::Framebuffer probe;
-  raster::FilledBar(probe, 0, 0, 60, 60, 7);
-  raster::Stamp(probe, 10, 10, TargetImage);
+  platform::raster::Framebuffer probe;
+  platform::raster::FilledBar(probe, 0, 0, 60, 60, 7);
+  platform::raster::Stamp(probe, 10, 10, TargetImage);
   // The box is 31 × 21 and hides what lay under it.
   EXPECT_EQ(CountColor(probe, 10, 10, 40, 30, 7), 0);
   EXPECT_EQ(probe.At(9, 10), 7);
@@ -134,8 +134,8 @@ TEST(TargetSprite, HoldsTheLargeObjectAndNineTinyOnes) {
   EXPECT_EQ(probe.At(16, 14), 0) << "the ring's centre stays black";
 
   // The blank is a black 30 × 30 square.
-  raster::FilledBar(probe, 0, 0, 60, 60, 7);
-  raster::Stamp(probe, 5, 5, BlankImage);
+  platform::raster::FilledBar(probe, 0, 0, 60, 60, 7);
+  platform::raster::Stamp(probe, 5, 5, BlankImage);
   EXPECT_EQ(CountColor(probe, 5, 5, 34, 34, 0), 900);
   EXPECT_EQ(CountColor(probe, 0, 0, 60, 60, 0), 900);
 }
@@ -146,18 +146,18 @@ TEST(TargetSprite, ABlankAndATargetOnePixelOnLeaveNothingOfTheLast) {
   PutImage(99, 99, TargetImage, CopyPut);
   PutImage(99, 99, BlankImage, CopyPut);
   PutImage(100, 100, TargetImage, CopyPut);
-  raster::Framebuffer alone;
-  raster::Stamp(alone, 100, 100, TargetImage);
+  platform::raster::Framebuffer alone;
+  platform::raster::Stamp(alone, 100, 100, TargetImage);
   for (int y = 90; y < 140; ++y)
     for (int x = 90; x < 140; ++x) ASSERT_EQ(Fb().At(x, y), alone.At(x, y)) << x << "," << y;
 }
 
 TEST(TargetSprite, MissingMemoryMeansNoTargetAndNoCrash) {
-  sim::SimMachine& m = sim::Install(At(1993, 12, 24, 18, 0, 0));
+  platform::sim::SimMachine& m = platform::sim::Install(At(1993, 12, 24, 18, 0, 0));
   m.SetMemoryAvailable(false);
   m.Type(0, "1\r");
   m.StopAt(40000);
-  const sim::RunResult result = sim::Run(RunProgram);
+  const platform::sim::RunResult result = platform::sim::Run(RunProgram);
   EXPECT_TRUE(result.outOfTime);
   EXPECT_EQ(TargetImage, nullptr);
   EXPECT_GT(TrackSpeed, 204);

@@ -15,8 +15,8 @@
 namespace {
 
 // A machine whose clock starts at `start`, with the radar screen set up at unit 1.
-sim::SimMachine& SetUpRadar(platform::LocalTime start) {
-  sim::SimMachine& m = sim::Install(start);
+platform::sim::SimMachine& SetUpRadar(platform::LocalTime start) {
+  platform::sim::SimMachine& m = platform::sim::Install(start);
   DelayUnit = 1;
   RadarScreenSetup();
   return m;
@@ -39,7 +39,7 @@ std::string Trimmed(std::string text) {
 }
 
 TEST(RadarUpdate, TheChristmasEveCourse) {
-  sim::SimMachine& m = SetUpRadar(At(1993, 12, 24, 17, 59, 0));
+  platform::sim::SimMachine& m = SetUpRadar(At(1993, 12, 24, 17, 59, 0));
   struct Expected {
     int trackSpeed;
     std::pair<int, int> target;
@@ -79,7 +79,7 @@ TEST(RadarUpdate, TheChristmasEveCourse) {
     ASSERT_EQ(EveningTicks, TrackSpeed);
     const bool alert = evening == 13 || evening == 23 || evening == 33 || evening == 43;
     if (alert) {
-      std::vector<sim::Tone> warble;
+      std::vector<platform::sim::Tone> warble;
       for (int i = 0; i < 5; ++i) warble.push_back({calledAt + 100u * i, static_cast<std::uint16_t>(i % 2 ? 1500 : 1000)});
       warble.push_back({calledAt + 500, 0});
       EXPECT_EQ(ToneText({m.Tones().begin() + static_cast<long>(tonesBefore), m.Tones().end()}), ToneText(warble))
@@ -101,7 +101,7 @@ TEST(RadarUpdate, TheChristmasEveCourse) {
 }
 
 TEST(RadarUpdate, TheFirstMessageKeepsItsTrailingBlank) {
-  sim::SimMachine& m = SetUpRadar(At(1993, 12, 24, 18, 0, 0));
+  platform::sim::SimMachine& m = SetUpRadar(At(1993, 12, 24, 18, 0, 0));
   for (int call = 1; call <= 13; ++call) {
     Delay(120);
     RadarUpdate();
@@ -144,7 +144,7 @@ struct Course {
   bool targetSeen = false;
 };
 
-Course RunUpdates(sim::SimMachine& m, std::uint64_t untilMs, std::uint16_t stepMs) {
+Course RunUpdates(platform::sim::SimMachine& m, std::uint64_t untilMs, std::uint16_t stepMs) {
   Course course;
   while (m.VirtualMs() < untilMs) {
     Delay(stepMs);
@@ -156,14 +156,14 @@ Course RunUpdates(sim::SimMachine& m, std::uint64_t untilMs, std::uint16_t stepM
 }
 
 TEST(RadarUpdate, TheStartDateDecidesNotToday) {
-  sim::SimMachine& m = SetUpRadar(At(1993, 12, 23, 17, 0, 0));
+  platform::sim::SimMachine& m = SetUpRadar(At(1993, 12, 23, 17, 0, 0));
   const Course course = RunUpdates(m, 27ull * 3600 * 1000, 60000);  // to 24 December 20:00
   EXPECT_FALSE(course.targetSeen);
   EXPECT_TRUE(TrackStopped);
 }
 
 TEST(RadarUpdate, PastMidnightTheTrackPausesAndGoesOnAtSixInTheEvening) {
-  sim::SimMachine& m = SetUpRadar(At(1993, 12, 24, 23, 58, 0));
+  platform::sim::SimMachine& m = SetUpRadar(At(1993, 12, 24, 23, 58, 0));
   DelayUnit = 0;  // the warbles take no time: the calls keep to the second
   RunUpdates(m, 119000, 1000);  // 119 evening calls, the last at 23:59:59
   EXPECT_EQ(TrackSpeed, 120);

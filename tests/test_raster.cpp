@@ -29,9 +29,9 @@
 
 namespace {
 
-using raster::Framebuffer;
-using raster::Height;
-using raster::Width;
+using platform::raster::Framebuffer;
+using platform::raster::Height;
+using platform::raster::Width;
 
 using Picture = std::unique_ptr<Framebuffer>;
 using Expected = std::function<std::uint8_t(int x, int y)>;
@@ -45,7 +45,7 @@ std::string PicturePath(const std::string& name) {
 
 std::string SavePicture(const Framebuffer& fb, const std::string& name) {
   const std::string path = PicturePath(name);
-  raster::WritePng(path, fb.Pixels(), Width, Height);
+  platform::raster::WritePng(path, fb.Pixels(), Width, Height);
   return path;
 }
 
@@ -60,7 +60,7 @@ class PictureOnFailure {
         trace_(__FILE__, __LINE__, "picture: " + path_) {}
   ~PictureOnFailure() {
     if (testing::Test::HasFailure() && !failedBefore_)
-      raster::WritePng(path_, fb_.Pixels(), Width, Height);
+      platform::raster::WritePng(path_, fb_.Pixels(), Width, Height);
   }
   PictureOnFailure(const PictureOnFailure&) = delete;
   PictureOnFailure& operator=(const PictureOnFailure&) = delete;
@@ -95,8 +95,8 @@ testing::AssertionResult Matches(const Framebuffer& actual, const Expected& expe
   const std::string got = SavePicture(actual, name);
   const std::string wantPath = PicturePath(name + "-expected");
   const std::string diffPath = PicturePath(name + "-diff");
-  raster::WritePng(wantPath, want.data(), Width, Height);
-  raster::WritePng(diffPath, diff.data(), Width, Height);
+  platform::raster::WritePng(wantPath, want.data(), Width, Height);
+  platform::raster::WritePng(diffPath, diff.data(), Width, Height);
   return testing::AssertionFailure()
          << name << ": " << wrong << " pixels differ, first at (" << firstX << ", " << firstY
          << ") = " << int(actual.At(firstX, firstY)) << " instead of "
@@ -113,7 +113,7 @@ std::set<std::pair<int, int>> SetPixels(const Framebuffer& fb) {
 }
 
 bool GlyphBit(char ch, int col, int row) {
-  return raster::Font8x8[static_cast<unsigned char>(ch) - raster::FirstGlyph][row] & (0x80u >> col);
+  return platform::raster::Font8x8[static_cast<unsigned char>(ch) - platform::raster::FirstGlyph][row] & (0x80u >> col);
 }
 
 bool Within(int v, int lo, int hi) { return v >= lo && v <= hi; }
@@ -135,40 +135,40 @@ struct PictureCase {
 };
 
 const PictureCase PictureCases[] = {
-    {"RectangleOutline", [](Framebuffer& fb) { raster::RectangleOutline(fb, 10, 20, 30, 40, 14); },
+    {"RectangleOutline", [](Framebuffer& fb) { platform::raster::RectangleOutline(fb, 10, 20, 30, 40, 14); },
      EdgesOf(10, 20, 30, 40, 14)},
     {"RectangleCornersSwapped",
-     [](Framebuffer& fb) { raster::RectangleOutline(fb, 30, 20, 10, 40, 14); },
+     [](Framebuffer& fb) { platform::raster::RectangleOutline(fb, 30, 20, 10, 40, 14); },
      EdgesOf(10, 20, 30, 40, 14)},
-    {"RectangleOneRowTall", [](Framebuffer& fb) { raster::RectangleOutline(fb, 5, 7, 15, 7, 3); },
+    {"RectangleOneRowTall", [](Framebuffer& fb) { platform::raster::RectangleOutline(fb, 5, 7, 15, 7, 3); },
      [](int x, int y) -> std::uint8_t { return y == 7 && Within(x, 5, 15) ? 3 : 0; }},
-    {"RectangleOnePixel", [](Framebuffer& fb) { raster::RectangleOutline(fb, 3, 3, 3, 3, 3); },
+    {"RectangleOnePixel", [](Framebuffer& fb) { platform::raster::RectangleOutline(fb, 3, 3, 3, 3, 3); },
      [](int x, int y) -> std::uint8_t { return x == 3 && y == 3 ? 3 : 0; }},
     {"RectangleAtScreenEdges",
-     [](Framebuffer& fb) { raster::RectangleOutline(fb, 0, 0, Width - 1, Height - 1, 7); },
+     [](Framebuffer& fb) { platform::raster::RectangleOutline(fb, 0, 0, Width - 1, Height - 1, 7); },
      [](int x, int y) -> std::uint8_t {
        return x == 0 || y == 0 || x == Width - 1 || y == Height - 1 ? 7 : 0;
      }},
-    {"BarCornersSwapped", [](Framebuffer& fb) { raster::FilledBar(fb, 50, 60, 20, 30, 4); },
+    {"BarCornersSwapped", [](Framebuffer& fb) { platform::raster::FilledBar(fb, 50, 60, 20, 30, 4); },
      [](int x, int y) -> std::uint8_t { return Within(x, 20, 50) && Within(y, 30, 60) ? 4 : 0; }},
     {"BarOverPattern",  // every pixel of the box replaced, nothing else touched
      [](Framebuffer& fb) {
        for (int y = 0; y < 40; ++y)
-         raster::Line(fb, 0, y, 39, y, static_cast<std::uint8_t>(1 + y % 15));
-       raster::FilledBar(fb, 10, 10, 29, 19, 15);
+         platform::raster::Line(fb, 0, y, 39, y, static_cast<std::uint8_t>(1 + y % 15));
+       platform::raster::FilledBar(fb, 10, 10, 29, 19, 15);
      },
      [](int x, int y) -> std::uint8_t {
        if (Within(x, 10, 29) && Within(y, 10, 19)) return 15;
        return x < 40 && y < 40 ? static_cast<std::uint8_t>(1 + y % 15) : 0;
      }},
-    {"LineDiagonalBothEnds", [](Framebuffer& fb) { raster::Line(fb, 20, 20, 10, 10, 9); },
+    {"LineDiagonalBothEnds", [](Framebuffer& fb) { platform::raster::Line(fb, 20, 20, 10, 10, 9); },
      [](int x, int y) -> std::uint8_t { return x == y && Within(x, 10, 20) ? 9 : 0; }},
-    {"LineVertical", [](Framebuffer& fb) { raster::Line(fb, 7, 30, 7, 2, 9); },
+    {"LineVertical", [](Framebuffer& fb) { platform::raster::Line(fb, 7, 30, 7, 2, 9); },
      [](int x, int y) -> std::uint8_t { return x == 7 && Within(y, 2, 30) ? 9 : 0; }},
     {"TextCellsOnBackground",  // set bits in the colour, clear bits left as they were
      [](Framebuffer& fb) {
-       raster::FilledBar(fb, 90, 40, 140, 70, 4);
-       raster::Text(fb, 100, 50, "Hi!", 15);
+       platform::raster::FilledBar(fb, 90, 40, 140, 70, 4);
+       platform::raster::Text(fb, 100, 50, "Hi!", 15);
      },
      [](int x, int y) -> std::uint8_t {
        const int cell = (x - 100) / 8;
@@ -178,7 +178,7 @@ const PictureCase PictureCases[] = {
        return Within(x, 90, 140) && Within(y, 40, 70) ? 4 : 0;
      }},
     {"TextSkipsUnprintableButAdvances",
-     [](Framebuffer& fb) { raster::Text(fb, 0, 0, std::string("A\x01\x7f\xff", 4) + "B", 15); },
+     [](Framebuffer& fb) { platform::raster::Text(fb, 0, 0, std::string("A\x01\x7f\xff", 4) + "B", 15); },
      [](int x, int y) -> std::uint8_t {
        if (y >= 8) return 0;
        if (x < 8) return GlyphBit('A', x, y) ? 15 : 0;
@@ -217,7 +217,7 @@ class RasterLine : public testing::TestWithParam<Segment> {};
 TEST_P(RasterLine, IsTheNearestPixelAtEachStepOfTheLongerAxis) {
   const Segment s = GetParam();
   Picture fb = Blank();
-  raster::Line(*fb, s.x1, s.y1, s.x2, s.y2, 15);
+  platform::raster::Line(*fb, s.x1, s.y1, s.x2, s.y2, 15);
   const auto pixels = SetPixels(*fb);
   const int dx = s.x2 - s.x1, dy = s.y2 - s.y1;
   const bool xMajor = std::abs(dx) >= std::abs(dy);
@@ -254,11 +254,11 @@ struct ClipCase {
 const std::vector<std::uint8_t>& StampImage() {
   static const std::vector<std::uint8_t> image = [] {
     Picture fb = Blank();
-    raster::FilledBar(*fb, 0, 0, 99, 49, 2);
-    raster::CircleOutline(*fb, 50, 25, 20, 14);
-    raster::Text(*fb, 4, 4, "Stamp", 15);
-    std::vector<std::uint8_t> buffer(raster::ImageBytes(0, 0, 99, 49));
-    raster::Capture(*fb, 0, 0, 99, 49, buffer.data());
+    platform::raster::FilledBar(*fb, 0, 0, 99, 49, 2);
+    platform::raster::CircleOutline(*fb, 50, 25, 20, 14);
+    platform::raster::Text(*fb, 4, 4, "Stamp", 15);
+    std::vector<std::uint8_t> buffer(platform::raster::ImageBytes(0, 0, 99, 49));
+    platform::raster::Capture(*fb, 0, 0, 99, 49, buffer.data());
     return buffer;
   }();
   return image;
@@ -267,28 +267,28 @@ const std::vector<std::uint8_t>& StampImage() {
 // clang-format off
 const ClipCase ClipCases[] = {
     {"Line", [](Framebuffer& fb, int dx, int dy) {
-       raster::Line(fb, 210 + dx, 150 + dy, 430 + dx, 330 + dy, 11);
+       platform::raster::Line(fb, 210 + dx, 150 + dy, 430 + dx, 330 + dy, 11);
      }},
     {"SteepLine", [](Framebuffer& fb, int dx, int dy) {
-       raster::Line(fb, 420 + dx, 145 + dy, 250 + dx, 335 + dy, 11);
+       platform::raster::Line(fb, 420 + dx, 145 + dy, 250 + dx, 335 + dy, 11);
      }},
     {"Rectangle", [](Framebuffer& fb, int dx, int dy) {
-       raster::RectangleOutline(fb, 220 + dx, 160 + dy, 420 + dx, 320 + dy, 13);
+       platform::raster::RectangleOutline(fb, 220 + dx, 160 + dy, 420 + dx, 320 + dy, 13);
      }},
     {"Bar", [](Framebuffer& fb, int dx, int dy) {
-       raster::FilledBar(fb, 230 + dx, 170 + dy, 410 + dx, 310 + dy, 5);
+       platform::raster::FilledBar(fb, 230 + dx, 170 + dy, 410 + dx, 310 + dy, 5);
      }},
     {"Circle", [](Framebuffer& fb, int dx, int dy) {
-       raster::CircleOutline(fb, 320 + dx, 240 + dy, 95, 15);
+       platform::raster::CircleOutline(fb, 320 + dx, 240 + dy, 95, 15);
      }},
     {"PieSlice", [](Framebuffer& fb, int dx, int dy) {
-       raster::PieSlice(fb, 320 + dx, 240 + dy, 20, 250, 95, 15, true, 4);
+       platform::raster::PieSlice(fb, 320 + dx, 240 + dy, 20, 250, 95, 15, true, 4);
      }},
     {"Text", [](Framebuffer& fb, int dx, int dy) {
-       raster::Text(fb, 210 + dx, 236 + dy, "Clip me at any edge", 15);
+       platform::raster::Text(fb, 210 + dx, 236 + dy, "Clip me at any edge", 15);
      }},
     {"Stamp", [](Framebuffer& fb, int dx, int dy) {
-       raster::Stamp(fb, 250 + dx, 200 + dy, StampImage().data());
+       platform::raster::Stamp(fb, 250 + dx, 200 + dy, StampImage().data());
      }},
 };
 
@@ -311,7 +311,7 @@ TEST_P(RasterClip, ShowsOnlyTheOnScreenPartOfTheWholeFigure) {
     Picture shifted = Blank();
     GetParam().draw(*shifted, dx, dy);
     const Expected expected = [&, dx = dx, dy = dy](int x, int y) -> std::uint8_t {
-      return raster::OnScreen(x - dx, y - dy) ? whole->At(x - dx, y - dy) : 0;
+      return platform::raster::OnScreen(x - dx, y - dy) ? whole->At(x - dx, y - dy) : 0;
     };
     EXPECT_TRUE(Matches(*shifted, expected,
                         std::string("clip-") + GetParam().name + "-" + std::to_string(dx) + "_" +
@@ -325,42 +325,42 @@ INSTANTIATE_TEST_SUITE_P(Figures, RasterClip, testing::ValuesIn(ClipCases),
 // Coordinates at the ends of int: no overflow, no endless loop, the right pixels.
 const PictureCase ExtremeCases[] = {
     {"LineCornerToCorner",
-     [](Framebuffer& fb) { raster::Line(fb, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 15); },
+     [](Framebuffer& fb) { platform::raster::Line(fb, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 15); },
      [](int x, int y) -> std::uint8_t { return x == y ? 15 : 0; }},
     {"LineAntiDiagonalMisses",
-     [](Framebuffer& fb) { raster::Line(fb, INT_MIN, INT_MAX, INT_MAX, INT_MIN, 15); },
+     [](Framebuffer& fb) { platform::raster::Line(fb, INT_MIN, INT_MAX, INT_MAX, INT_MIN, 15); },
      [](int, int) -> std::uint8_t { return 0; }},
-    {"LineAcrossRow", [](Framebuffer& fb) { raster::Line(fb, INT_MAX, 100, INT_MIN, 100, 15); },
+    {"LineAcrossRow", [](Framebuffer& fb) { platform::raster::Line(fb, INT_MAX, 100, INT_MIN, 100, 15); },
      [](int, int y) -> std::uint8_t { return y == 100 ? 15 : 0; }},
     {"BarEverything",
-     [](Framebuffer& fb) { raster::FilledBar(fb, INT_MIN, INT_MAX, INT_MAX, INT_MIN, 15); },
+     [](Framebuffer& fb) { platform::raster::FilledBar(fb, INT_MIN, INT_MAX, INT_MAX, INT_MIN, 15); },
      [](int, int) -> std::uint8_t { return 15; }},
     {"RectangleAround",
-     [](Framebuffer& fb) { raster::RectangleOutline(fb, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 15); },
+     [](Framebuffer& fb) { platform::raster::RectangleOutline(fb, INT_MIN, INT_MIN, INT_MAX, INT_MAX, 15); },
      [](int, int) -> std::uint8_t { return 0; }},
     {"RectangleTwoEdgesOn",
-     [](Framebuffer& fb) { raster::RectangleOutline(fb, -10, -10, Width - 1, Height - 1, 15); },
+     [](Framebuffer& fb) { platform::raster::RectangleOutline(fb, -10, -10, Width - 1, Height - 1, 15); },
      [](int x, int y) -> std::uint8_t { return x == Width - 1 || y == Height - 1 ? 15 : 0; }},
-    {"CircleHuge", [](Framebuffer& fb) { raster::CircleOutline(fb, 300, 240, INT_MAX, 15); },
+    {"CircleHuge", [](Framebuffer& fb) { platform::raster::CircleOutline(fb, 300, 240, INT_MAX, 15); },
      [](int, int) -> std::uint8_t { return 0; }},
     {"CircleNearlyStraight",
-     [](Framebuffer& fb) { raster::CircleOutline(fb, -1000000, 240, 1000300, 15); },
+     [](Framebuffer& fb) { platform::raster::CircleOutline(fb, -1000000, 240, 1000300, 15); },
      [](int x, int) -> std::uint8_t { return x == 300 ? 15 : 0; }},
     {"PieSliceHugeQuadrant",
-     [](Framebuffer& fb) { raster::PieSlice(fb, 300, 240, 0, 90, INT_MAX, 15, true, 15); },
+     [](Framebuffer& fb) { platform::raster::PieSlice(fb, 300, 240, 0, 90, INT_MAX, 15, true, 15); },
      [](int x, int y) -> std::uint8_t { return x >= 300 && y <= 240 ? 15 : 0; }},
     {"PieSliceFarAway",
-     [](Framebuffer& fb) { raster::PieSlice(fb, INT_MIN, INT_MAX, 0, 359, INT_MAX, 15, true, 15); },
+     [](Framebuffer& fb) { platform::raster::PieSlice(fb, INT_MIN, INT_MAX, 0, 359, INT_MAX, 15, true, 15); },
      [](int, int) -> std::uint8_t { return 0; }},
-    {"TextFarRight", [](Framebuffer& fb) { raster::Text(fb, INT_MAX - 3, 0, "ABC", 15); },
+    {"TextFarRight", [](Framebuffer& fb) { platform::raster::Text(fb, INT_MAX - 3, 0, "ABC", 15); },
      [](int, int) -> std::uint8_t { return 0; }},
     {"TextFarLeft",
-     [](Framebuffer& fb) { raster::Text(fb, INT_MIN, 0, std::string(300, 'W'), 15); },
+     [](Framebuffer& fb) { platform::raster::Text(fb, INT_MIN, 0, std::string(300, 'W'), 15); },
      [](int, int) -> std::uint8_t { return 0; }},
     {"StampFarAway",
      [](Framebuffer& fb) {
-       raster::Stamp(fb, INT_MAX, INT_MAX, StampImage().data());
-       raster::Stamp(fb, INT_MIN, INT_MIN, StampImage().data());
+       platform::raster::Stamp(fb, INT_MAX, INT_MAX, StampImage().data());
+       platform::raster::Stamp(fb, INT_MIN, INT_MIN, StampImage().data());
      },
      [](int, int) -> std::uint8_t { return 0; }},
 };
@@ -372,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(IntLimits, RasterPicture, testing::ValuesIn(ExtremeCase
 
 TEST(RasterCircle, Radius180IsAClosedRingAtDistance180) {
   Picture fb = Blank();
-  raster::CircleOutline(*fb, 300, 240, 180, 15);
+  platform::raster::CircleOutline(*fb, 300, 240, 180, 15);
   const auto pixels = SetPixels(*fb);
   ASSERT_FALSE(pixels.empty());
   const PictureOnFailure picture(*fb, "circle-180");
@@ -404,14 +404,14 @@ TEST(RasterCircle, Radius180IsAClosedRingAtDistance180) {
 // radius 0 is the centre pixel; a negative radius draws nothing.
 TEST(RasterCircle, SmallRadii) {
   Picture fb = Blank();
-  raster::CircleOutline(*fb, 236, 94, 1, 15);
+  platform::raster::CircleOutline(*fb, 236, 94, 1, 15);
   EXPECT_EQ(SetPixels(*fb),
             (std::set<std::pair<int, int>>{{235, 94}, {237, 94}, {236, 93}, {236, 95}}));
   fb = Blank();
-  raster::CircleOutline(*fb, 10, 10, 0, 15);
+  platform::raster::CircleOutline(*fb, 10, 10, 0, 15);
   EXPECT_EQ(SetPixels(*fb), (std::set<std::pair<int, int>>{{10, 10}}));
   fb = Blank();
-  raster::CircleOutline(*fb, 10, 10, -5, 15);
+  platform::raster::CircleOutline(*fb, 10, 10, -5, 15);
   EXPECT_TRUE(SetPixels(*fb).empty());
 }
 
@@ -437,7 +437,7 @@ double DistanceToWedge(double X, double Y, double a, double b) {
 // radius 178 and never reaches the circle of radius 180 around it.
 TEST(RasterPieSlice, OneRevolutionCoversTheDiscAndStaysInsideTheRing) {
   Picture fb = Blank();
-  for (int a = 360; a >= 0; --a) raster::PieSlice(*fb, Cx, Cy, a, a + 1, SweepRadius, 9, true, 9);
+  for (int a = 360; a >= 0; --a) platform::raster::PieSlice(*fb, Cx, Cy, a, a + 1, SweepRadius, 9, true, 9);
   const Expected expected = [&](int x, int y) -> std::uint8_t {
     const double d = std::hypot(x - Cx, y - Cy);
     if (d < 178.5) return 9;
@@ -455,8 +455,8 @@ TEST(RasterPieSlice, EachOneDegreeSliceIsAThinWedge) {
   for (int a = 0; a <= 360; ++a) {
     fb->Clear();
     fb->ForgetChanges();
-    raster::PieSlice(*fb, Cx, Cy, a, a + 1, SweepRadius, 9, true, 9);
-    const raster::Rect box = fb->Dirty();
+    platform::raster::PieSlice(*fb, Cx, Cy, a, a + 1, SweepRadius, 9, true, 9);
+    const platform::raster::Rect box = fb->Dirty();
     ASSERT_FALSE(box.Empty());
     double worst = 0;
     for (int y = box.y0; y <= box.y1; ++y)
@@ -503,7 +503,7 @@ class RasterSlice : public testing::TestWithParam<SliceCase> {};
 TEST_P(RasterSlice, FillsTheDirectionsBetweenStartAndEnd) {
   const SliceCase& c = GetParam();
   Picture fb = Blank();
-  raster::PieSlice(*fb, Cx, Cy, c.start, c.end, 150, 15, true, 4);
+  platform::raster::PieSlice(*fb, Cx, Cy, c.start, c.end, 150, 15, true, 4);
   const auto probe = [&](int deg) {
     const double t = deg * std::numbers::pi / 180;
     return fb->At(static_cast<int>(std::lround(Cx + 100 * std::cos(t))),
@@ -525,8 +525,8 @@ TEST(RasterPieSlice, AnglesAreTakenModulo360) {
   };
   for (const auto& [a, b] : same) {
     Picture first = Blank(), second = Blank();
-    raster::PieSlice(*first, Cx, Cy, a.first, a.second, SweepRadius, 9, true, 9);
-    raster::PieSlice(*second, Cx, Cy, b.first, b.second, SweepRadius, 9, true, 9);
+    platform::raster::PieSlice(*first, Cx, Cy, a.first, a.second, SweepRadius, 9, true, 9);
+    platform::raster::PieSlice(*second, Cx, Cy, b.first, b.second, SweepRadius, 9, true, 9);
     EXPECT_TRUE(Matches(
         *first, [&](int x, int y) { return second->At(x, y); },
         "slice-mod360-" + std::to_string(a.first) + "_" + std::to_string(a.second)));
@@ -537,7 +537,7 @@ TEST(RasterPieSlice, AnglesAreTakenModulo360) {
 TEST(RasterPieSlice, OutlinesBothRadiiOverTheFill) {
   for (const bool fill : {true, false}) {
     Picture fb = Blank();
-    raster::PieSlice(*fb, Cx, Cy, 0, 90, 100, 15, fill, 4);
+    platform::raster::PieSlice(*fb, Cx, Cy, 0, 90, 100, 15, fill, 4);
     const PictureOnFailure picture(*fb, fill ? "slice-outline-filled" : "slice-outline-only");
     for (int t = 0; t <= 100; ++t) {
       EXPECT_EQ(fb->At(Cx + t, Cy), 15) << "start radius at " << t;
@@ -556,8 +556,8 @@ TEST(RasterPieSlice, ArcIsTheMidpointCircleInsideTheSlice) {
   };
   for (const Arc arc : {Arc{0, 90, 100}, Arc{30, 31, 179}, Arc{350, 10, 179}, Arc{100, 300, 150}}) {
     Picture fb = Blank(), ring = Blank();
-    raster::PieSlice(*fb, Cx, Cy, arc.start, arc.end, arc.r, 15, true, 4);
-    raster::CircleOutline(*ring, Cx, Cy, arc.r, 15);
+    platform::raster::PieSlice(*fb, Cx, Cy, arc.start, arc.end, arc.r, 15, true, 4);
+    platform::raster::CircleOutline(*ring, Cx, Cy, arc.r, 15);
     const PictureOnFailure picture(
         *fb, "slice-arc-" + std::to_string(arc.start) + "_" + std::to_string(arc.end));
     const double sweep = (arc.end - arc.start + 360) % 360;
@@ -597,7 +597,7 @@ TEST(RasterPieSlice, KeptSpansDrawWhatWorkingItOutAfreshDraws) {
   };
   slices.insert(slices.end(), std::begin(others), std::end(others));
   const auto background = [](Framebuffer& fb) {
-    for (int y = 0; y < Height; y += 3) raster::Line(fb, 0, y, Width - 1, y, static_cast<std::uint8_t>(y % 16));
+    for (int y = 0; y < Height; y += 3) platform::raster::Line(fb, 0, y, Width - 1, y, static_cast<std::uint8_t>(y % 16));
     fb.ForgetChanges();
   };
   for (const Slice& s : slices) {
@@ -605,14 +605,14 @@ TEST(RasterPieSlice, KeptSpansDrawWhatWorkingItOutAfreshDraws) {
                              std::to_string(s.start) + "_" + std::to_string(s.end) + "_" + std::to_string(s.r);
     Picture direct = Blank();
     background(*direct);
-    raster::PieSliceDirect(*direct, s.cx, s.cy, s.start, s.end, s.r, s.outline, s.fill, s.fillColor);
+    platform::raster::PieSliceDirect(*direct, s.cx, s.cy, s.start, s.end, s.r, s.outline, s.fill, s.fillColor);
     for (const char* round : {"first", "again"}) {
       Picture kept = Blank();
       background(*kept);
-      raster::PieSlice(*kept, s.cx, s.cy, s.start, s.end, s.r, s.outline, s.fill, s.fillColor);
+      platform::raster::PieSlice(*kept, s.cx, s.cy, s.start, s.end, s.r, s.outline, s.fill, s.fillColor);
       const std::string what = name + "-" + round;
       ASSERT_TRUE(Matches(*kept, [&](int x, int y) { return direct->At(x, y); }, what));
-      const auto box = [](const raster::Rect& r) { return std::vector<int>{r.x0, r.y0, r.x1, r.y1}; };
+      const auto box = [](const platform::raster::Rect& r) { return std::vector<int>{r.x0, r.y0, r.x1, r.y1}; };
       EXPECT_EQ(box(kept->Dirty()), box(direct->Dirty())) << what;
     }
   }
@@ -625,23 +625,23 @@ TEST(RasterPieSlice, KeptSpansDrawWhatWorkingItOutAfreshDraws) {
 // show (a beam's slice, a text, a lone pixel at the far corner, a box's outline).
 TEST(RasterShrink, RedrawingTheShownSpansOfAChangeIsShrinkingTheWholeAgain) {
   const std::vector<std::function<void(Framebuffer&)>> changes = {
-      [](Framebuffer& fb) { raster::PieSlice(fb, 300, 240, 37, 38, 179, 9, true, 9); },
-      [](Framebuffer& fb) { raster::Text(fb, 1, 50, "Acquired unknown object", 12); },
+      [](Framebuffer& fb) { platform::raster::PieSlice(fb, 300, 240, 37, 38, 179, 9, true, 9); },
+      [](Framebuffer& fb) { platform::raster::Text(fb, 1, 50, "Acquired unknown object", 12); },
       [](Framebuffer& fb) { fb.Set(Width - 1, Height - 1, 15); },
-      [](Framebuffer& fb) { raster::RectangleOutline(fb, 25, 370, 120, 410, 0); },
+      [](Framebuffer& fb) { platform::raster::RectangleOutline(fb, 25, 370, 120, 410, 0); },
   };
   for (const auto& [width, height] : {std::pair{543, 407}, {608, 456}, {320, 240}, {639, 479}, {160, 120}}) {
     Picture fb = Blank();
-    raster::CircleOutline(*fb, 300, 240, 180, 9);
-    raster::RectangleOutline(*fb, 25, 370, 120, 410, 12);
+    platform::raster::CircleOutline(*fb, 300, 240, 180, 9);
+    platform::raster::RectangleOutline(*fb, 25, 370, 120, 410, 12);
     std::vector<std::uint8_t> kept(static_cast<std::size_t>(width) * height);
-    raster::ShrinkSpans(fb->Pixels(), width, height, raster::ShownSpans(fb->DirtyRows(), width, height), kept.data());
+    platform::raster::ShrinkSpans(fb->Pixels(), width, height, platform::raster::ShownSpans(fb->DirtyRows(), width, height), kept.data());
     for (std::size_t c = 0; c < changes.size(); ++c) {
       fb->ForgetChanges();
       changes[c](*fb);
-      raster::ShrinkSpans(fb->Pixels(), width, height, raster::ShownSpans(fb->DirtyRows(), width, height), kept.data());
+      platform::raster::ShrinkSpans(fb->Pixels(), width, height, platform::raster::ShownSpans(fb->DirtyRows(), width, height), kept.data());
       std::vector<std::uint8_t> whole;
-      raster::ShrinkInto(fb->Pixels(), width, height, {0, 0, width - 1, height - 1}, whole);
+      platform::raster::ShrinkInto(fb->Pixels(), width, height, {0, 0, width - 1, height - 1}, whole);
       ASSERT_EQ(kept, whole) << width << " × " << height << ", change " << c;
     }
   }
@@ -653,17 +653,17 @@ TEST(RasterShrink, RedrawingTheShownSpansOfAChangeIsShrinkingTheWholeAgain) {
 // alignment, writes its pixels and no other, and is marked changed as it is.
 TEST(RasterSpans, EveryLengthWritesExactlyItsPixelsAndMarksThem) {
   for (int length = 1; length <= 40; ++length) {
-    for (const int x0 : {0, 1, 3, 7, 100, raster::Width - length}) {
-      raster::Framebuffer fb;
-      raster::FilledBar(fb, 0, 9, raster::Width - 1, 11, 5);
+    for (const int x0 : {0, 1, 3, 7, 100, platform::raster::Width - length}) {
+      platform::raster::Framebuffer fb;
+      platform::raster::FilledBar(fb, 0, 9, platform::raster::Width - 1, 11, 5);
       fb.ForgetChanges();
       const int x1 = x0 + length - 1;
-      raster::FilledBar(fb, x0, 10, x1, 10, 12);
+      platform::raster::FilledBar(fb, x0, 10, x1, 10, 12);
       for (int y = 9; y <= 11; ++y)
-        for (int x = 0; x < raster::Width; ++x)
+        for (int x = 0; x < platform::raster::Width; ++x)
           ASSERT_EQ(fb.At(x, y), y == 10 && x >= x0 && x <= x1 ? 12 : 5)
               << "length " << length << " from " << x0 << ", pixel " << x << "," << y;
-      const raster::Rect& box = fb.Dirty();
+      const platform::raster::Rect& box = fb.Dirty();
       EXPECT_TRUE(box.x0 == x0 && box.x1 == x1 && box.y0 == 10 && box.y1 == 10) << "length " << length;
       EXPECT_EQ(fb.DirtyRows().Left(10), x0);
       EXPECT_EQ(fb.DirtyRows().Right(10), x1);
@@ -673,41 +673,41 @@ TEST(RasterSpans, EveryLengthWritesExactlyItsPixelsAndMarksThem) {
 }
 
 TEST(RasterImage, BufferSizeCoversTheBoxOrIsZeroWhenTooLarge) {
-  EXPECT_EQ(raster::ImageBytes(230, 90, 260, 110), raster::ImageBytes(260, 110, 230, 90));
-  EXPECT_GE(raster::ImageBytes(230, 90, 260, 110), 31 * 21);
-  EXPECT_GE(raster::ImageBytes(0, 0, 0, 0), 1);
-  EXPECT_GE(raster::ImageBytes(0, 0, 199, 199), 200 * 200);
-  EXPECT_EQ(raster::ImageBytes(0, 0, Width - 1, Height - 1), 0);  // 300 KB does not fit
-  EXPECT_EQ(raster::ImageBytes(INT_MIN, INT_MIN, INT_MAX, INT_MAX), 0);
-  EXPECT_EQ(raster::ImageBytes(0, 0, 70000, 0), 0);
+  EXPECT_EQ(platform::raster::ImageBytes(230, 90, 260, 110), platform::raster::ImageBytes(260, 110, 230, 90));
+  EXPECT_GE(platform::raster::ImageBytes(230, 90, 260, 110), 31 * 21);
+  EXPECT_GE(platform::raster::ImageBytes(0, 0, 0, 0), 1);
+  EXPECT_GE(platform::raster::ImageBytes(0, 0, 199, 199), 200 * 200);
+  EXPECT_EQ(platform::raster::ImageBytes(0, 0, Width - 1, Height - 1), 0);  // 300 KB does not fit
+  EXPECT_EQ(platform::raster::ImageBytes(INT_MIN, INT_MIN, INT_MAX, INT_MAX), 0);
+  EXPECT_EQ(platform::raster::ImageBytes(0, 0, 70000, 0), 0);
 }
 
 // A captured area stamped back restores it exactly, black pixels included, and
 // touches nothing around it.
 TEST(RasterImage, CaptureThenStampRestoresTheAreaExactly) {
   Picture original = Blank();
-  raster::CircleOutline(*original, 130, 120, 25, 14);
-  raster::Text(*original, 100, 100, "Pix", 15);
-  raster::Line(*original, 90, 150, 170, 95, 12);
-  raster::PieSlice(*original, 300, 240, 0, 30, 100, 9, true, 1);
-  std::vector<std::uint8_t> buffer(raster::ImageBytes(100, 100, 160, 140));
-  raster::Capture(*original, 160, 140, 100, 100, buffer.data());
+  platform::raster::CircleOutline(*original, 130, 120, 25, 14);
+  platform::raster::Text(*original, 100, 100, "Pix", 15);
+  platform::raster::Line(*original, 90, 150, 170, 95, 12);
+  platform::raster::PieSlice(*original, 300, 240, 0, 30, 100, 9, true, 1);
+  std::vector<std::uint8_t> buffer(platform::raster::ImageBytes(100, 100, 160, 140));
+  platform::raster::Capture(*original, 160, 140, 100, 100, buffer.data());
 
   Picture fb = Blank();
   for (int y = 0; y < Height; ++y)
     for (int x = 0; x < Width; ++x) fb->Set(x, y, original->At(x, y));
-  raster::FilledBar(*fb, 100, 100, 160, 140, 7);  // wipe the area, black pixels too
-  raster::Stamp(*fb, 100, 100, buffer.data());
+  platform::raster::FilledBar(*fb, 100, 100, 160, 140, 7);  // wipe the area, black pixels too
+  platform::raster::Stamp(*fb, 100, 100, buffer.data());
   EXPECT_TRUE(Matches(
       *fb, [&](int x, int y) { return original->At(x, y); }, "image-restore"));
 }
 
 TEST(RasterImage, CaptureOutsideTheScreenIsBlackAndStampsBlack) {
   Picture fb = Blank();
-  raster::FilledBar(*fb, 0, 0, Width - 1, Height - 1, 15);
-  std::vector<std::uint8_t> buffer(raster::ImageBytes(-5, -5, 4, 4));
-  raster::Capture(*fb, -5, -5, 4, 4, buffer.data());
-  raster::Stamp(*fb, 100, 100, buffer.data());
+  platform::raster::FilledBar(*fb, 0, 0, Width - 1, Height - 1, 15);
+  std::vector<std::uint8_t> buffer(platform::raster::ImageBytes(-5, -5, 4, 4));
+  platform::raster::Capture(*fb, -5, -5, 4, 4, buffer.data());
+  platform::raster::Stamp(*fb, 100, 100, buffer.data());
   // The box (100..109, 100..109) holds the capture: white where it was on screen (its
   // lower right quarter), black where it was off.
   const Expected expected = [](int x, int y) -> std::uint8_t {
@@ -719,16 +719,16 @@ TEST(RasterImage, CaptureOutsideTheScreenIsBlackAndStampsBlack) {
 
 TEST(RasterImage, NullBuffersDoNothing) {
   Picture fb = Blank();
-  raster::Text(*fb, 10, 10, "untouched", 15);
+  platform::raster::Text(*fb, 10, 10, "untouched", 15);
   Picture before = Blank();
-  raster::Text(*before, 10, 10, "untouched", 15);
-  raster::Capture(*fb, 0, 0, 20, 20, nullptr);
-  raster::Stamp(*fb, 0, 0, nullptr);
+  platform::raster::Text(*before, 10, 10, "untouched", 15);
+  platform::raster::Capture(*fb, 0, 0, 20, 20, nullptr);
+  platform::raster::Stamp(*fb, 0, 0, nullptr);
   EXPECT_TRUE(Matches(
       *fb, [&](int x, int y) { return before->At(x, y); }, "image-null"));
 
   std::vector<std::uint8_t> buffer(16, 0xAB);  // a box too large to capture leaves it alone
-  raster::Capture(*fb, 0, 0, Width - 1, Height - 1, buffer.data());
+  platform::raster::Capture(*fb, 0, 0, Width - 1, Height - 1, buffer.data());
   EXPECT_EQ(buffer, std::vector<std::uint8_t>(16, 0xAB));
 }
 
@@ -756,7 +756,7 @@ TEST(RasterPng, WritesAValidScaledRgbPicture) {
                                   10, 11, 13, 14, 0, 15, 9, 9, 12, 12, 1, 0};
   const int width = 6, height = 4, scale = 3;
   const std::string path = PicturePath("png-roundtrip");
-  ASSERT_TRUE(raster::WritePng(path, indices, width, height, scale));
+  ASSERT_TRUE(platform::raster::WritePng(path, indices, width, height, scale));
   std::ifstream file(path, std::ios::binary);
   const std::vector<std::uint8_t> png{std::istreambuf_iterator<char>(file), {}};
 
@@ -794,7 +794,7 @@ TEST(RasterPng, WritesAValidScaledRgbPicture) {
   for (int y = 0; y < height * scale; ++y) {
     EXPECT_EQ(raw[y * stride], 0) << "filter of row " << y;
     for (int x = 0; x < width * scale; ++x) {
-      const std::uint32_t rgb = raster::Palette[indices[(y / scale) * width + x / scale]];
+      const std::uint32_t rgb = platform::raster::Palette[indices[(y / scale) * width + x / scale]];
       const std::uint8_t* p = &raw[y * stride + 1 + 3 * x];
       EXPECT_EQ(std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2], rgb) << x << ", " << y;
     }
@@ -804,10 +804,10 @@ TEST(RasterPng, WritesAValidScaledRgbPicture) {
 TEST(RasterPng, RefusesWhatMakesNoPicture) {
   const std::uint8_t pixel = 1;
   const std::string path = PicturePath("png-refused");
-  EXPECT_FALSE(raster::WritePng(path, nullptr, 1, 1));
-  EXPECT_FALSE(raster::WritePng(path, &pixel, 0, 1));
-  EXPECT_FALSE(raster::WritePng(path, &pixel, 1, 1, 0));
-  EXPECT_FALSE(raster::WritePng(std::string(TEST_OUTPUT_DIR) + "/no/such/dir/x.png", &pixel, 1, 1));
+  EXPECT_FALSE(platform::raster::WritePng(path, nullptr, 1, 1));
+  EXPECT_FALSE(platform::raster::WritePng(path, &pixel, 0, 1));
+  EXPECT_FALSE(platform::raster::WritePng(path, &pixel, 1, 1, 0));
+  EXPECT_FALSE(platform::raster::WritePng(std::string(TEST_OUTPUT_DIR) + "/no/such/dir/x.png", &pixel, 1, 1));
 }
 
 }  // namespace

@@ -17,13 +17,13 @@ namespace {
 
 // The characters of each run that stand in `fb`, '.' for those that do not; runs
 // with no standing character left out.
-std::vector<std::string> Standing(const raster::TextLog& log, const raster::Framebuffer& fb) {
+std::vector<std::string> Standing(const platform::raster::TextLog& log, const platform::raster::Framebuffer& fb) {
   std::vector<std::string> standing;
-  for (const raster::TextRun& run : log.Runs()) {
+  for (const platform::raster::TextRun& run : log.Runs()) {
     std::string seen;
     bool any = false;
     for (std::size_t i = 0; i < run.text.size(); ++i) {
-      const bool stands = raster::GlyphStands(fb.Pixels(), run.x + 8 * static_cast<int>(i), run.y, run.text[i], run.color);
+      const bool stands = platform::raster::GlyphStands(fb.Pixels(), run.x + 8 * static_cast<int>(i), run.y, run.text[i], run.color);
       seen += stands ? run.text[i] : '.';
       any = any || (stands && run.text[i] != ' ');
     }
@@ -33,7 +33,7 @@ std::vector<std::string> Standing(const raster::TextLog& log, const raster::Fram
 }
 
 TEST(TextLog, ForgetsWhatANewTextLiesOnAndWhatIsOffTheScreen) {
-  raster::TextLog log;
+  platform::raster::TextLog log;
   log.Add(30, 400, "18:00:01", 9);
   log.Add(30, 380, "Time:", 9);
   log.Add(34, 403, "18:00:02", 9);  // overlaps the first time
@@ -51,32 +51,32 @@ TEST(TextLog, ForgetsWhatANewTextLiesOnAndWhatIsOffTheScreen) {
 }
 
 TEST(TextLog, KeepsTheNewestWhenFull) {
-  raster::TextLog log;
+  platform::raster::TextLog log;
   for (int i = 0; i < 300; ++i) log.Add(i % 80 * 8, i / 80 * 8, "x", 15);
-  ASSERT_EQ(log.Runs().size(), raster::TextLog::MaxRuns);
+  ASSERT_EQ(log.Runs().size(), platform::raster::TextLog::MaxRuns);
   EXPECT_EQ(log.Runs().back().x, 299 % 80 * 8);
-  EXPECT_EQ(log.Runs().front().x, (300 - raster::TextLog::MaxRuns) % 80 * 8);
+  EXPECT_EQ(log.Runs().front().x, (300 - platform::raster::TextLog::MaxRuns) % 80 * 8);
 }
 
 TEST(GlyphStands, UntilSomethingCoversOrWipesIt) {
-  raster::Framebuffer fb;
-  raster::TextLog log;
-  raster::Text(fb, 1, 50, "Target consists of", 12);
+  platform::raster::Framebuffer fb;
+  platform::raster::TextLog log;
+  platform::raster::Text(fb, 1, 50, "Target consists of", 12);
   log.Add(1, 50, "Target consists of", 12);
   EXPECT_EQ(Standing(log, fb), std::vector<std::string>{"Target consists of"});
   // Other colours round the cells and between the glyph's pixels leave it standing.
-  raster::Line(fb, 1, 49, 200, 49, 9);
-  raster::Line(fb, 1, 58, 200, 58, 12);
+  platform::raster::Line(fb, 1, 49, 200, 49, 9);
+  platform::raster::Line(fb, 1, 58, 200, 58, 12);
   fb.Set(8, 52, 9);
   EXPECT_EQ(Standing(log, fb), std::vector<std::string>{"Target consists of"});
   // Wiped in part; a blank covered in the text's colour.
-  raster::FilledBar(fb, 1, 40, 24, 60, 0);
-  raster::FilledBar(fb, 121, 50, 128, 52, 12);
+  platform::raster::FilledBar(fb, 1, 40, 24, 60, 0);
+  platform::raster::FilledBar(fb, 121, 50, 128, 52, 12);
   EXPECT_EQ(Standing(log, fb), std::vector<std::string>{"...get consists.of"});
-  raster::FilledBar(fb, 1, 40, 190, 90, 0);
+  platform::raster::FilledBar(fb, 1, 40, 190, 90, 0);
   EXPECT_TRUE(Standing(log, fb).empty());
   // Black on black is no text to read.
-  raster::Text(fb, 1, 100, "unseen", 0);
+  platform::raster::Text(fb, 1, 100, "unseen", 0);
   log.Add(1, 100, "unseen", 0);
   EXPECT_TRUE(Standing(log, fb).empty());
 }
@@ -85,7 +85,7 @@ TEST(GlyphStands, UntilSomethingCoversOrWipesIt) {
 // (at the move after it): what stands is the radar screen's texts with that message
 // alone.
 TEST(ScreenTexts, AreTheRadarScreensTextsAndTheCurrentMessage) {
-  sim::SimMachine& m = sim::Install(At(2026, 12, 24, 18, 0, 0));
+  platform::sim::SimMachine& m = platform::sim::Install(At(2026, 12, 24, 18, 0, 0));
   m.FreezeClock();
   m.Type(0, "1\r");
   std::vector<std::vector<std::string>> seen;
@@ -95,9 +95,9 @@ TEST(ScreenTexts, AreTheRadarScreensTextsAndTheCurrentMessage) {
     if (MessageStep != lastStep && (MessageStep == 6 || MessageStep == 16 || MessageStep == 26 || MessageStep == 36))
       seen.push_back(Standing(platform::presenter::Texts(), platform::presenter::Framebuffer()));
     lastStep = MessageStep;
-    if (MessageStep > 36) throw sim::Ended{-2};
+    if (MessageStep > 36) throw platform::sim::Ended{-2};
   });
-  ASSERT_EQ(sim::Run(RunProgram).exitCode, -2);
+  ASSERT_EQ(platform::sim::Run(RunProgram).exitCode, -2);
   const std::vector<std::string> still{
       "                   Alpha J-2952  Authorization Code @617*340",
       "                    North American Radar Defense Array",

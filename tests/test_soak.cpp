@@ -123,7 +123,7 @@ struct SoakCase {
 void PrintTo(const SoakCase& c, std::ostream* os) { *os << c.name; }
 
 // Every drawing request still checked and its settings kept, nothing drawn.
-constexpr platform::graphics::Canvas Nowhere{.shape = [](const raster::Shape&) {},
+constexpr platform::graphics::Canvas Nowhere{.shape = [](const platform::raster::Shape&) {},
                                              .text = [](int, int, std::string_view, std::uint8_t) {},
                                              .image = [](int, int, const void*) {}};
 
@@ -134,7 +134,7 @@ class Soak : public testing::TestWithParam<SoakCase> {
 
 TEST_P(Soak, ThreeDaysAtUnitOne) {
   const SoakCase& c = GetParam();
-  sim::SimMachine& m = sim::Install(c.start);
+  platform::sim::SimMachine& m = platform::sim::Install(c.start);
   m.Type(0, "1\r");
   m.StopAt(SoakLength);
 
@@ -176,7 +176,7 @@ TEST_P(Soak, ThreeDaysAtUnitOne) {
     m.QuietUntil(nextEventMs);
   });
 
-  const sim::RunResult result = sim::Run(RunProgram);
+  const platform::sim::RunResult result = platform::sim::Run(RunProgram);
   m.OnPause(nullptr);
   ASSERT_TRUE(result.outOfTime) << "exit code " << result.exitCode;
   ASSERT_TRUE(firstSweepMs.has_value());
@@ -194,7 +194,7 @@ TEST_P(Soak, ThreeDaysAtUnitOne) {
   // The dial-up's tones, then nothing but the warbles.
   ASSERT_GE(m.Tones().size(), DialUpTones);
   EXPECT_LT(m.Tones()[DialUpTones - 1].atMs, *firstSweepMs);
-  std::vector<sim::Tone> warbles;
+  std::vector<platform::sim::Tone> warbles;
   for (std::uint64_t t : schedule.warbles)
     for (std::uint16_t i = 0; i < 6; ++i)
       warbles.push_back({t + 100u * i, static_cast<std::uint16_t>(i == 5 ? 0 : i % 2 ? 1500 : 1000)});
@@ -209,7 +209,7 @@ TEST_P(Soak, ThreeDaysAtUnitOne) {
 
   // The picture at the end: the clock at the last call, the setup's date, the last
   // message if the track ran, no target on the scope.
-  const raster::Framebuffer& fb = platform::presenter::Framebuffer();
+  const platform::raster::Framebuffer& fb = platform::presenter::Framebuffer();
   EXPECT_EQ(ReadText(fb, 30, 400, 8, 9), ClockText(startOfDayMs + schedule.lastCallMs));
   EXPECT_EQ(ReadText(fb, 450, 400, 10, 9), c.dateText);
   if (c.setUpOnChristmasEve) {

@@ -15,9 +15,9 @@ namespace {
 double Distance(int x, int y) { return std::hypot(x - 300, y - 240); }
 
 TEST(Sweep, OneRevolutionWipesTheDiscAndNothingElse) {
-  sim::SimMachine& m = sim::Install(At(1994, 1, 5, 12, 0, 0));
+  platform::sim::SimMachine& m = platform::sim::Install(At(1994, 1, 5, 12, 0, 0));
   m.Type(0, "1\r");
-  raster::Framebuffer before;
+  platform::raster::Framebuffer before;
   std::uint64_t sweepPauses = 0;
   bool checked = false;
   m.OnPause([&](std::uint64_t) {
@@ -27,15 +27,15 @@ TEST(Sweep, OneRevolutionWipesTheDiscAndNothingElse) {
       EXPECT_EQ(SweepAngle, 360);
       EXPECT_EQ(ReadText(Fb(), 30, 380, 5, 9), "Time:") << "the clock is drawn before the first beam";
       // Paint the disc so that the beam's wiping shows.
-      for (int y = 0; y < raster::Height; ++y)
-        for (int x = 0; x < raster::Width; ++x)
+      for (int y = 0; y < platform::raster::Height; ++y)
+        for (int x = 0; x < platform::raster::Width; ++x)
           if (Distance(x, y) < 179.5) Fb().Set(x, y, 4);
       before = Fb();
     }
     if (sweepPauses == 361) {
       EXPECT_EQ(SweepAngle, 0);
-      for (int y = 0; y < raster::Height; ++y)
-        for (int x = 0; x < raster::Width; ++x) {
+      for (int y = 0; y < platform::raster::Height; ++y)
+        for (int x = 0; x < platform::raster::Width; ++x) {
           const double d = Distance(x, y);
           if (d < 178.5) {
             ASSERT_EQ(Fb().At(x, y), 0) << x << "," << y;
@@ -46,10 +46,10 @@ TEST(Sweep, OneRevolutionWipesTheDiscAndNothingElse) {
           }
         }
       checked = true;
-      throw sim::Ended{-2};
+      throw platform::sim::Ended{-2};
     }
   });
-  sim::Run(RunProgram);
+  platform::sim::Run(RunProgram);
   EXPECT_TRUE(checked);
 }
 
@@ -61,8 +61,8 @@ struct KeyRun {
   std::string console;  // the row above the cursor's at the end
 };
 
-KeyRun RunWithKeys(const std::function<void(sim::SimMachine&, std::uint64_t)>& keys) {
-  sim::SimMachine& m = sim::Install(At(1994, 1, 5, 12, 0, 0));
+KeyRun RunWithKeys(const std::function<void(platform::sim::SimMachine&, std::uint64_t)>& keys) {
+  platform::sim::SimMachine& m = platform::sim::Install(At(1994, 1, 5, 12, 0, 0));
   m.Type(0, "1\r");
   bool sent = false;
   m.OnPause([&](std::uint64_t now) {
@@ -72,43 +72,43 @@ KeyRun RunWithKeys(const std::function<void(sim::SimMachine&, std::uint64_t)>& k
     }
   });
   m.StopAt(60000);
-  const sim::RunResult result = sim::Run(RunProgram);
+  const platform::sim::RunResult result = platform::sim::Run(RunProgram);
   return {result.exitCode, SweepAngle, m.Row(m.CursorRow() - 1)};
 }
 
 TEST(Sweep, TheQuitKeyAndTheOthers) {
   // The keys arrive during the pause after the beam at 350: the step at 349 reads.
-  const KeyRun quit = RunWithKeys([](sim::SimMachine& m, std::uint64_t t) { m.Type(t, "q"); });
+  const KeyRun quit = RunWithKeys([](platform::sim::SimMachine& m, std::uint64_t t) { m.Type(t, "q"); });
   EXPECT_EQ(quit.exitCode, 0);
   EXPECT_EQ(quit.endAngle, 349);
 
-  const KeyRun others = RunWithKeys([](sim::SimMachine& m, std::uint64_t t) { m.Type(t, "Q x\r\x1b"); });
+  const KeyRun others = RunWithKeys([](platform::sim::SimMachine& m, std::uint64_t t) { m.Type(t, "Q x\r\x1b"); });
   EXPECT_EQ(others.exitCode, -1) << "ran on until stopped";
 
   // One key a step: "q" behind three others is read at the fourth step.
-  const KeyRun queued = RunWithKeys([](sim::SimMachine& m, std::uint64_t t) { m.Type(t, "abcq"); });
+  const KeyRun queued = RunWithKeys([](platform::sim::SimMachine& m, std::uint64_t t) { m.Type(t, "abcq"); });
   EXPECT_EQ(queued.exitCode, 0);
   EXPECT_EQ(queued.endAngle, 346);
 }
 
 TEST(Sweep, TwoCodeKeysAreReadOverTwoSteps) {
-  const KeyRun altF10 = RunWithKeys([](sim::SimMachine& m, std::uint64_t t) { m.Scan(t, 113); });
+  const KeyRun altF10 = RunWithKeys([](platform::sim::SimMachine& m, std::uint64_t t) { m.Scan(t, 113); });
   EXPECT_EQ(altF10.exitCode, 0);
   EXPECT_EQ(altF10.endAngle, 348) << "0 at 349, then 113 at 348";
 
-  const KeyRun f1 = RunWithKeys([](sim::SimMachine& m, std::uint64_t t) { m.Scan(t, 59); });
+  const KeyRun f1 = RunWithKeys([](platform::sim::SimMachine& m, std::uint64_t t) { m.Scan(t, 59); });
   EXPECT_EQ(f1.exitCode, -1);
 }
 
 TEST(Sweep, CtrlBreakEndsWith255) {
-  const KeyRun broken = RunWithKeys([](sim::SimMachine& m, std::uint64_t t) { m.Break(t); });
+  const KeyRun broken = RunWithKeys([](platform::sim::SimMachine& m, std::uint64_t t) { m.Break(t); });
   EXPECT_EQ(broken.exitCode, 255);
   EXPECT_EQ(broken.endAngle, 349) << "acted on at the next step's key read";
   EXPECT_EQ(broken.console.substr(0, 3), "^C ");
 }
 
 TEST(Sweep, ChristmasEveFromStartToEnd) {
-  sim::SimMachine& m = sim::Install(At(2026, 12, 24, 17, 59, 30));
+  platform::sim::SimMachine& m = platform::sim::Install(At(2026, 12, 24, 17, 59, 30));
   m.Type(0, "1\r");
   // Revolutions last 722 ms and more; by 18:01 the track has long been over.
   m.StopAt(90000);
@@ -120,7 +120,7 @@ TEST(Sweep, ChristmasEveFromStartToEnd) {
       firstShownSpeed = TrackSpeed;
     }
   });
-  const sim::RunResult result = sim::Run(RunProgram);
+  const platform::sim::RunResult result = platform::sim::Run(RunProgram);
   EXPECT_TRUE(result.outOfTime);
   EXPECT_EQ(firstShownSpeed, 11);
   EXPECT_TRUE(TrackStopped);
@@ -135,10 +135,10 @@ TEST(Sweep, ChristmasEveFromStartToEnd) {
 }
 
 TEST(Sweep, AnyOtherDayShowsOnlyTheClock) {
-  sim::SimMachine& m = sim::Install(At(2026, 12, 23, 18, 30, 0));
+  platform::sim::SimMachine& m = platform::sim::Install(At(2026, 12, 23, 18, 30, 0));
   m.Type(0, "1\r");
   m.StopAt(40000);
-  sim::Run(RunProgram);
+  platform::sim::Run(RunProgram);
   EXPECT_TRUE(TrackStopped);
   EXPECT_EQ(MessageStep, 1);
   EXPECT_EQ(m.Tones().size(), 22u);

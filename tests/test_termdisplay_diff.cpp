@@ -32,12 +32,12 @@ using namespace platform::termdisplay;
 namespace {
 
 // The radar screen's still parts: the scope ring, the date box, some text.
-void DrawScope(raster::Framebuffer& fb) {
-  raster::Text(fb, 1, 1, "                   Alpha J-2952  Authorization Code @617*340", 15);
-  raster::RectangleOutline(fb, 440, 360, 550, 420, 12);
-  raster::Text(fb, 450, 380, "   Date:", 9);
-  raster::Text(fb, 450, 400, "12/24/2026", 9);
-  raster::CircleOutline(fb, 300, 240, 180, 9);
+void DrawScope(platform::raster::Framebuffer& fb) {
+  platform::raster::Text(fb, 1, 1, "                   Alpha J-2952  Authorization Code @617*340", 15);
+  platform::raster::RectangleOutline(fb, 440, 360, 550, 420, 12);
+  platform::raster::Text(fb, 450, 380, "   Date:", 9);
+  platform::raster::Text(fb, 450, 400, "12/24/2026", 9);
+  platform::raster::CircleOutline(fb, 300, 240, 180, 9);
 }
 
 // Which parts of a cell a block symbol fills, on a grid of 2 × 6 that both the
@@ -214,7 +214,7 @@ Look Intended(const SymbolGrid& grid, int index, Colors colors) {
   return LookOf(cell.symbol, rgb(cell.foreground), rgb(cell.background));
 }
 
-bool Differs(const raster::Framebuffer& a, const raster::Framebuffer& b, const raster::Rect& box) {
+bool Differs(const platform::raster::Framebuffer& a, const platform::raster::Framebuffer& b, const platform::raster::Rect& box) {
   for (int y = box.y0; y <= box.y1; ++y)
     for (int x = box.x0; x <= box.x1; ++x)
       if (a.At(x, y) != b.At(x, y)) return true;
@@ -229,23 +229,23 @@ class BeamStep : public testing::TestWithParam<std::tuple<Colors, Blocks>> {
     DrawScope(before_);
     after_ = before_;
     after_.ForgetChanges();
-    raster::PieSlice(after_, 300, 240, 40, 41, 178, 9, true, 9);
+    platform::raster::PieSlice(after_, 300, 240, 40, 41, 178, 9, true, 9);
   }
 
-  raster::Framebuffer before_, after_;
+  platform::raster::Framebuffer before_, after_;
 };
 
 TEST_P(BeamStep, RedrawsOnlyTheCellsItTouches) {
   SymbolGrid grid(Columns, Rows, std::get<0>(GetParam()), std::get<1>(GetParam()));
   std::vector<int> cells;
-  grid.Update(before_.Pixels(), raster::Rect::Screen(), cells);
+  grid.Update(before_.Pixels(), platform::raster::Rect::Screen(), cells);
   ASSERT_EQ(cells.size(), static_cast<std::size_t>(Columns * Rows)) << "the first frame draws every cell";
 
   cells.clear();
   grid.Update(after_.Pixels(), after_.Dirty(), cells);
   ASSERT_FALSE(cells.empty());
   for (int index : cells) {
-    const raster::Rect source = grid.Source(index % Columns, index / Columns);
+    const platform::raster::Rect source = grid.Source(index % Columns, index / Columns);
     EXPECT_TRUE(Differs(before_, after_, source)) << "cell " << index % Columns << "," << index / Columns
                                                   << " shows no changed pixel";
   }
@@ -257,7 +257,7 @@ TEST_P(BeamStep, RedrawsOnlyTheCellsItTouches) {
     int index = -1;
     for (int r = 0; r < Rows; ++r)
       for (int c = 0; c < Columns; ++c) {
-        const raster::Rect s = grid.Source(c, r);
+        const platform::raster::Rect s = grid.Source(c, r);
         if (x >= s.x0 && x <= s.x1 && y >= s.y0 && y <= s.y1) index = r * Columns + c;
       }
     EXPECT_NE(std::find(cells.begin(), cells.end(), index), cells.end()) << "radius " << radius;
@@ -295,7 +295,7 @@ TEST_P(BeamStep, WhatIsSentShowsTheNewFrame) {
   Pen pen;
   std::vector<int> cells;
   std::string sent;
-  grid.Update(before_.Pixels(), raster::Rect::Screen(), cells);
+  grid.Update(before_.Pixels(), platform::raster::Rect::Screen(), cells);
   AppendCells(sent, grid, cells, pen);
   terminal.Play(sent);
   cells.clear();
@@ -307,7 +307,7 @@ TEST_P(BeamStep, WhatIsSentShowsTheNewFrame) {
 
   SymbolGrid whole(Columns, Rows, colors, blocks);
   cells.clear();
-  whole.Update(after_.Pixels(), raster::Rect::Screen(), cells);
+  whole.Update(after_.Pixels(), platform::raster::Rect::Screen(), cells);
   int wrong = 0;
   for (int index = 0; index < Columns * Rows; ++index) {
     if (terminal.At(index) == Intended(whole, index, colors)) continue;
@@ -319,12 +319,12 @@ TEST_P(BeamStep, WhatIsSentShowsTheNewFrame) {
 class ScopeInSymbols : public testing::TestWithParam<Blocks> {};
 
 TEST_P(ScopeInSymbols, KeepsItsLinesInTheirExactColours) {
-  raster::Framebuffer fb;
+  platform::raster::Framebuffer fb;
   DrawScope(fb);
   const Blocks blocks = GetParam();
   SymbolGrid grid(64, 24, Colors::True, blocks);
   std::vector<int> cells;
-  grid.Update(fb.Pixels(), raster::Rect::Screen(), cells);
+  grid.Update(fb.Pixels(), platform::raster::Rect::Screen(), cells);
   auto shows = [](const Look& look, std::int64_t color) {
     return std::find(look.part.begin(), look.part.end(), color) != look.part.end();
   };
@@ -338,7 +338,7 @@ TEST_P(ScopeInSymbols, KeepsItsLinesInTheirExactColours) {
     for (std::int64_t c : look.part)
       EXPECT_TRUE(c == -1 || c == 0 || c == 0x5555FF || c == 0xFF5555 || c == 0xFFFFFF) << std::hex << c;
     // What the cell's pixels hold: the ring, the box's red line, text.
-    const raster::Rect s = grid.Source(column, row);
+    const platform::raster::Rect s = grid.Source(column, row);
     bool ring = false, box = false, text = false;
     for (int y = s.y0; y <= s.y1; ++y)
       for (int x = s.x0; x <= s.x1; ++x) {
@@ -376,14 +376,14 @@ TEST_P(ScopeInSymbols, KeepsItsLinesInTheirExactColours) {
 }
 
 TEST(TextsOverSymbols, ShowInTheirColoursAndGiveTheSymbolsBackWhenGone) {
-  raster::Framebuffer fb;
+  platform::raster::Framebuffer fb;
   DrawScope(fb);
   SymbolGrid grid(64, 24, Colors::True, Blocks::Sextants);
   ModelTerminal terminal(64, 24);
   Pen pen;
   std::vector<int> cells;
   std::string sent;
-  grid.Update(fb.Pixels(), raster::Rect::Screen(), cells);
+  grid.Update(fb.Pixels(), platform::raster::Rect::Screen(), cells);
   const std::vector<Look> symbols = [&] {
     std::vector<Look> looks;
     for (int index = 0; index < 64 * 24; ++index) looks.push_back(Intended(grid, index, Colors::True));
@@ -443,14 +443,14 @@ void PrintTo(const PatchCase& c, std::ostream* os) { *os << c.name; }
 class PixelPatch : public testing::TestWithParam<PatchCase> {};
 
 TEST_P(PixelPatch, CoversTheStepInWholeCellsAndNoMore) {
-  raster::Framebuffer fb;
+  platform::raster::Framebuffer fb;
   DrawScope(fb);
   fb.ForgetChanges();
-  raster::PieSlice(fb, 300, 240, 40, 41, 178, 9, true, 9);
+  platform::raster::PieSlice(fb, 300, 240, 40, 41, 178, 9, true, 9);
   const Layout layout = Arrange(true, GetParam().size);
   ASSERT_TRUE(layout.pixels);
-  const raster::Rect changed = fb.Dirty();
-  const raster::Rect patch = RoundToCells(Shown(changed, layout), layout);
+  const platform::raster::Rect changed = fb.Dirty();
+  const platform::raster::Rect patch = RoundToCells(Shown(changed, layout), layout);
   ASSERT_FALSE(patch.Empty());
   EXPECT_EQ(patch.x0 % layout.cellWidth, 0);
   EXPECT_EQ(patch.y0 % layout.cellHeight, 0);
@@ -458,12 +458,12 @@ TEST_P(PixelPatch, CoversTheStepInWholeCellsAndNoMore) {
   EXPECT_TRUE((patch.y1 + 1) % layout.cellHeight == 0 || patch.y1 == layout.height - 1);
   // Every shown pixel that stands for a changed one is in it; it reaches less than a
   // cell beyond them.
-  raster::Rect shownChanged;
+  platform::raster::Rect shownChanged;
   for (int y = changed.y0; y <= changed.y1; ++y)
     for (int x = changed.x0; x <= changed.x1; ++x)
       if (fb.At(x, y) == 9 && std::hypot(x - 300, y - 240) < 179)
-        shownChanged.Add(raster::BlockOf(x, layout.width, raster::Width),
-                         raster::BlockOf(y, layout.height, raster::Height));
+        shownChanged.Add(platform::raster::BlockOf(x, layout.width, platform::raster::Width),
+                         platform::raster::BlockOf(y, layout.height, platform::raster::Height));
   ASSERT_FALSE(shownChanged.Empty());
   EXPECT_LE(patch.x0, shownChanged.x0);
   EXPECT_LE(patch.y0, shownChanged.y0);

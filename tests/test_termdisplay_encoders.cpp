@@ -82,7 +82,7 @@ Rgb DecodeSixel(const std::string& sixel, const std::string& name) {
 // channel is within the sixel's precision (percent: 255 / 100 / 2, rounded up).
 int IndexOf(const unsigned char* rgb) {
   for (int i = 0; i < 16; ++i) {
-    const raster::Rgb c = raster::RgbOf(static_cast<std::uint8_t>(i));
+    const platform::raster::Rgb c = platform::raster::RgbOf(static_cast<std::uint8_t>(i));
     const int channels[3] = {c.r, c.g, c.b};
     bool near = true;
     for (int k = 0; k < 3; ++k) near = near && std::abs(rgb[k] - channels[k]) <= 2;
@@ -178,7 +178,7 @@ std::vector<std::uint8_t> Noise(int width, int height) {
   std::uint32_t state = 12345;
   for (std::size_t i = 0; i < rgb.size(); i += 3) {
     state = state * 1103515245u + 12345u;
-    raster::PutRgb(&rgb[i], static_cast<std::uint8_t>(state >> 16));
+    platform::raster::PutRgb(&rgb[i], static_cast<std::uint8_t>(state >> 16));
   }
   return rgb;
 }

@@ -29,22 +29,22 @@ namespace {
 
 // The program on the simulated machine until the show is over: the framebuffer then
 // (and the graphics service's record of its texts).
-const raster::Framebuffer& ShowOver() {
-  sim::SimMachine& m = sim::Install(At(2026, 12, 24, 18, 0, 0));
+const platform::raster::Framebuffer& ShowOver() {
+  platform::sim::SimMachine& m = platform::sim::Install(At(2026, 12, 24, 18, 0, 0));
   m.FreezeClock();
   m.Type(0, "0\r");
   auto stop = [](std::uint64_t) {
-    if (TrackStopped && TrackSpeed > 205) throw sim::Ended{0};
+    if (TrackStopped && TrackSpeed > 205) throw platform::sim::Ended{0};
   };
   m.OnPause(stop);
   m.OnPoll(stop);
-  sim::Run(RunProgram);
+  platform::sim::Run(RunProgram);
   return Fb();
 }
 
 int IndexOf(int r, int g, int b) {
   for (int i = 0; i < 16; ++i) {
-    const raster::Rgb c = raster::RgbOf(static_cast<std::uint8_t>(i));
+    const platform::raster::Rgb c = platform::raster::RgbOf(static_cast<std::uint8_t>(i));
     if (std::abs(c.r - r) <= 2 && std::abs(c.g - g) <= 2 && std::abs(c.b - b) <= 2) return i;
   }
   return -1;
@@ -240,7 +240,7 @@ class ShrunkPicture : public testing::TestWithParam<std::tuple<SizeCase, ModeCas
 
 TEST_P(ShrunkPicture, TextsReadableAndTheRingWhole) {
   const auto& [size, mode] = GetParam();
-  const raster::Framebuffer& fb = ShowOver();
+  const platform::raster::Framebuffer& fb = ShowOver();
   const Layout layout = Arrange(mode.mode->pixels, size.size);
   ASSERT_TRUE(layout.pixels);
   EXPECT_EQ(layout.width, size.width);
@@ -248,17 +248,17 @@ TEST_P(ShrunkPicture, TextsReadableAndTheRingWhole) {
 
   const std::unique_ptr<Encoder> encoder = mode.mode->encoder(Choice{Colors::True, true});
   std::string out;
-  encoder->Draw(out, fb.Pixels(), platform::presenter::Texts(), raster::RowSpans::Screen(), true, layout);
+  encoder->Draw(out, fb.Pixels(), platform::presenter::Texts(), platform::raster::RowSpans::Screen(), true, layout);
   const Screen screen = Play(out);
   ASSERT_EQ(screen.width, layout.width);
   ASSERT_EQ(screen.height, layout.height);
   EXPECT_TRUE(RingCloses(screen)) << "the ring is broken";
 
-  if (layout.width == raster::Width) {
+  if (layout.width == platform::raster::Width) {
     // 1:1: the very pixels, texts and all; no characters.
     int differ = 0;
-    for (int y = 0; y < raster::Height; ++y)
-      for (int x = 0; x < raster::Width; ++x) differ += screen.image[static_cast<std::size_t>(y * 640 + x)] != fb.At(x, y);
+    for (int y = 0; y < platform::raster::Height; ++y)
+      for (int x = 0; x < platform::raster::Width; ++x) differ += screen.image[static_cast<std::size_t>(y * 640 + x)] != fb.At(x, y);
     EXPECT_EQ(differ, 0);
     EXPECT_TRUE(screen.cells.empty());
     return;
@@ -305,13 +305,13 @@ class BoxedTexts : public testing::TestWithParam<std::tuple<BoxCase, ModeCase>> 
 // and a light red outline closed round the boxes' texts.
 TEST_P(BoxedTexts, InsideTheirBoxes) {
   const auto& [box, mode] = GetParam();
-  const raster::Framebuffer& fb = ShowOver();
+  const platform::raster::Framebuffer& fb = ShowOver();
   const Layout layout = Arrange(true, box.size);
   ASSERT_TRUE(Shrunk(layout));
   ASSERT_TRUE(layout.pixels);
   const std::unique_ptr<Encoder> encoder = mode.mode->encoder(Choice{Colors::True, true});
   std::string out;
-  encoder->Draw(out, fb.Pixels(), platform::presenter::Texts(), raster::RowSpans::Screen(), true, layout);
+  encoder->Draw(out, fb.Pixels(), platform::presenter::Texts(), platform::raster::RowSpans::Screen(), true, layout);
   const Screen screen = Play(out);
   ASSERT_EQ(screen.width, layout.width);
   for (const auto& [at, cell] : screen.cells)

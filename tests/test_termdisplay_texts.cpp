@@ -16,7 +16,7 @@ using namespace std::string_literals;
 namespace {
 
 // The radar screen's texts in the order they are drawn, a message among them.
-const std::vector<raster::TextRun> RadarTexts{
+const std::vector<platform::raster::TextRun> RadarTexts{
     {1, 1, 15, "                   Alpha J-2952  Authorization Code @617*340"},
     {1, 15, 15, "                    North American Radar Defense Array"},
     {1, 30, 15, "               Canadian/Alaskan Air Sector Defense Screen"},
@@ -66,7 +66,7 @@ TEST_P(RadarTextsAt, EachNearItsPlaceInOrderAndWhole) {
   const std::vector<PlacedText> placed = PlaceTexts(RadarTexts, layout.columns, layout.rows);
   const double cellWidth = 640.0 / layout.columns, cellHeight = 480.0 / layout.rows;
   ASSERT_EQ(placed.size(), RadarTexts.size());
-  for (const raster::TextRun& text : RadarTexts) {
+  for (const platform::raster::TextRun& text : RadarTexts) {
     const std::size_t first = text.text.find_first_not_of(' ');
     const std::string visible = text.text.substr(first, text.text.find_last_not_of(' ') - first + 1);
     const PlacedText* p = Find(placed, visible);
@@ -128,7 +128,7 @@ TEST(PlaceTexts, CutsAtThePicturesRightEdge) {
 
 TEST(PlaceTexts, LinesOnOneRowKeepTheirOrderOnTheNextFreeRows) {
   // Cells of 10 × 20 pixels. Three lines want row 5; the one beside them keeps it.
-  const std::vector<raster::TextRun> texts{
+  const std::vector<platform::raster::TextRun> texts{
       {0, 112, 12, "third"}, {0, 100, 12, "first"}, {20, 106, 12, "second"}, {300, 106, 9, "beside"},
       {0, 160, 12, "row 8 is free"},
   };

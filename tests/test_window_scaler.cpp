@@ -16,9 +16,9 @@ namespace {
 
 // A picture whose every pixel differs from its neighbours.
 std::vector<std::uint8_t> Picture() {
-  std::vector<std::uint8_t> frame(raster::Width * raster::Height);
-  for (int y = 0; y < raster::Height; ++y)
-    for (int x = 0; x < raster::Width; ++x) frame[static_cast<std::size_t>(y * raster::Width + x)] = (x * 3 + y * 5) % 16;
+  std::vector<std::uint8_t> frame(platform::raster::Width * platform::raster::Height);
+  for (int y = 0; y < platform::raster::Height; ++y)
+    for (int x = 0; x < platform::raster::Width; ++x) frame[static_cast<std::size_t>(y * platform::raster::Width + x)] = (x * 3 + y * 5) % 16;
   return frame;
 }
 
@@ -64,12 +64,12 @@ TEST(WindowScaler, EveryWindowPixelShowsItsNearestPicturePixel) {
   const std::vector<std::uint8_t> frame = Picture();
   const std::array<std::uint32_t, 16> colours = Colours();
   // The whole picture, and a few spans: a row's middle, a single pixel, the last column.
-  raster::RowSpans some;
+  platform::raster::RowSpans some;
   some.Add(100, 300, 50);
   some.Add(0, 0, 0);
   some.Add(639, 479);
-  some.Add(raster::Rect{200, 200, 210, 260});
-  for (const raster::RowSpans& spans : {raster::RowSpans::Screen(), some}) {
+  some.Add(platform::raster::Rect{200, 200, 210, 260});
+  for (const platform::raster::RowSpans& spans : {platform::raster::RowSpans::Screen(), some}) {
     for (const Case& c : cases) {
       const int pitch = c.surfaceWidth * c.bytes + 4;
       std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pitch) * c.surfaceHeight);
@@ -90,11 +90,11 @@ TEST(WindowScaler, EveryWindowPixelShowsItsNearestPicturePixel) {
             outside += got != (Untouched & mask);
             continue;
           }
-          const int sx = (x - c.box.x) * raster::Width / c.box.width;
-          const int sy = (y - c.box.y) * raster::Height / c.box.height;
+          const int sx = (x - c.box.x) * platform::raster::Width / c.box.width;
+          const int sy = (y - c.box.y) * platform::raster::Height / c.box.height;
           const bool changed = spans.Left(sy) <= sx && sx <= spans.Right(sy);
           if (!changed) continue;  // may be drawn (a span rounded outwards), need not be
-          wrong += got != (colours[frame[static_cast<std::size_t>(sy * raster::Width + sx)]] & mask);
+          wrong += got != (colours[frame[static_cast<std::size_t>(sy * platform::raster::Width + sx)]] & mask);
           missed += !InBands(bands, x, y);
         }
       }

@@ -63,29 +63,29 @@ int Render(const std::string& date, const std::string& time, const std::string& 
   platform::LocalTime start{};
   std::sscanf(date.c_str(), "%d-%d-%d", &start.year, &start.month, &start.day);
   std::sscanf(time.c_str(), "%d:%d:%d", &start.hour, &start.minute, &start.second);
-  sim::SimMachine& m = sim::Install(start);
+  platform::sim::SimMachine& m = platform::sim::Install(start);
   m.FreezeClock();
   m.Type(0, code + "\r");
   int revolutions = 0;
   auto stop = [&](std::uint64_t) {
     if (SweepAngle == 0 && platform::presenter::Framebuffer().At(300, 60) == 9) ++revolutions;
-    if (revolutions >= 40 || (TrackStopped && TrackSpeed > 205)) throw sim::Ended{0};
+    if (revolutions >= 40 || (TrackStopped && TrackSpeed > 205)) throw platform::sim::Ended{0};
   };
   if (until == Until::FirstStep) {
     m.OnPause([](std::uint64_t) {
-      if (SweepAngle == 360 && platform::presenter::Active()) throw sim::Ended{0};
+      if (SweepAngle == 360 && platform::presenter::Active()) throw platform::sim::Ended{0};
     });
   } else {
     m.OnPause(stop);
     m.OnPoll(stop);
   }
-  sim::Run(RunProgram);
-  const raster::Framebuffer& fb = platform::presenter::Framebuffer();
+  platform::sim::Run(RunProgram);
+  const platform::raster::Framebuffer& fb = platform::presenter::Framebuffer();
   std::ofstream file(out, std::ios::binary);
-  file << "P6\n" << raster::Width << " " << raster::Height << "\n255\n";
-  for (int y = 0; y < raster::Height; ++y)
-    for (int x = 0; x < raster::Width; ++x) {
-      const raster::Rgb c = raster::RgbOf(fb.At(x, y));
+  file << "P6\n" << platform::raster::Width << " " << platform::raster::Height << "\n255\n";
+  for (int y = 0; y < platform::raster::Height; ++y)
+    for (int x = 0; x < platform::raster::Width; ++x) {
+      const platform::raster::Rgb c = platform::raster::RgbOf(fb.At(x, y));
       file.put(static_cast<char>(c.r)).put(static_cast<char>(c.g)).put(static_cast<char>(c.b));
     }
   return file ? 0 : 2;
@@ -146,9 +146,9 @@ int Scope(const std::string& shotPath) {
     for (int x = 0; x < 640; ++x) {
       if (!InDisc(x, y, 179.5)) continue;
       const std::uint32_t c = picture.At(x, y);
-      blue += c == raster::Palette[9];
-      white += c == raster::Palette[15];
-      red += c == raster::Palette[12];
+      blue += c == platform::raster::Palette[9];
+      white += c == platform::raster::Palette[15];
+      red += c == platform::raster::Palette[12];
     }
   std::cout << "blue " << blue << " white " << white << " red " << red << "\n";
   return 0;
@@ -165,15 +165,15 @@ int Shrink(const std::string& framePath, int width, int height, const std::strin
   for (std::size_t i = 0; i < indices.size(); ++i) {
     const std::uint32_t rgb = (std::uint32_t{frame.rgb[3 * i]} << 16) | (std::uint32_t{frame.rgb[3 * i + 1]} << 8) |
                               frame.rgb[3 * i + 2];
-    indices[i] = static_cast<std::uint8_t>(std::find(raster::Palette.begin(), raster::Palette.end(), rgb) -
-                                           raster::Palette.begin()) & 15;
+    indices[i] = static_cast<std::uint8_t>(std::find(platform::raster::Palette.begin(), platform::raster::Palette.end(), rgb) -
+                                           platform::raster::Palette.begin()) & 15;
   }
   std::vector<std::uint8_t> shrunk;
-  raster::ShrinkInto(indices.data(), width, height, {0, 0, width - 1, height - 1}, shrunk);
+  platform::raster::ShrinkInto(indices.data(), width, height, {0, 0, width - 1, height - 1}, shrunk);
   std::ofstream file(out, std::ios::binary);
   file << "P6\n" << width << " " << height << "\n255\n";
   for (const std::uint8_t index : shrunk) {
-    const raster::Rgb c = raster::RgbOf(index);
+    const platform::raster::Rgb c = platform::raster::RgbOf(index);
     file.put(static_cast<char>(c.r)).put(static_cast<char>(c.g)).put(static_cast<char>(c.b));
   }
   return file ? 0 : 2;
@@ -184,13 +184,13 @@ int Tones(const std::string& code) {
   start.year = 2026;
   start.month = 6;
   start.day = 1;
-  sim::SimMachine& m = sim::Install(start);
+  platform::sim::SimMachine& m = platform::sim::Install(start);
   m.Type(0, code + "\r");
   m.OnPause([](std::uint64_t) {
-    if (platform::presenter::Active()) throw sim::Ended{0};
+    if (platform::presenter::Active()) throw platform::sim::Ended{0};
   });
-  sim::Run(RunProgram);
-  for (const sim::Tone& tone : m.Tones()) std::cout << tone.atMs << " " << tone.hertz << "\n";
+  platform::sim::Run(RunProgram);
+  for (const platform::sim::Tone& tone : m.Tones()) std::cout << tone.atMs << " " << tone.hertz << "\n";
   return 0;
 }
 

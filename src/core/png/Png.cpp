@@ -11,7 +11,7 @@
 #include "core/raster/Framebuffer.h"
 #include "core/raster/Rgb.h"
 
-namespace raster {
+namespace platform::raster {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -105,4 +105,4 @@ bool WritePngRgba(const std::string& path, const std::uint8_t* rgba, int width, 
   return WriteFile(path, raw, width, height, 4);
 }
 
-}  // namespace raster
+}  // namespace platform::raster

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace raster {
+namespace platform::raster {
 
 // Writes width × height palette indices (row by row, through raster::Palette) as an
 // RGB PNG at path, each pixel drawn as a scale × scale square. Returns false when the
@@ -19,4 +19,4 @@ bool WritePng(const std::string& path, const std::uint8_t* indices, int width, i
 // from the top, as an RGBA PNG at path. False as above.
 bool WritePngRgba(const std::string& path, const std::uint8_t* rgba, int width, int height);
 
-}  // namespace raster
+}  // namespace platform::raster

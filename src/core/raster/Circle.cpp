@@ -5,7 +5,7 @@
 #include "core/raster/Draw.h"
 #include "core/raster/MidpointCircle.h"
 
-namespace raster {
+namespace platform::raster {
 
 using namespace detail;
 
@@ -21,4 +21,4 @@ void CircleOutline(Framebuffer& fb, int cx, int cy, int r, std::uint8_t color) {
                  [&](i64 X, i64 Y) { Put(fb, i64{cx} + X, i64{cy} - Y, color); });
 }
 
-}  // namespace raster
+}  // namespace platform::raster

@@ -9,7 +9,7 @@
 
 #include "core/raster/Framebuffer.h"
 
-namespace raster::detail {
+namespace platform::raster::detail {
 
 using i64 = std::int64_t;
 using u64 = std::uint64_t;
@@ -102,4 +102,4 @@ void WalkLine(i64 x1, i64 y1, i64 x2, i64 y2, Plot plot) {
   }
 }
 
-}  // namespace raster::detail
+}  // namespace platform::raster::detail

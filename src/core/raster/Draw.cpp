@@ -6,7 +6,7 @@
 #include "core/raster/Clip.h"
 #include "core/raster/Font8x8.h"
 
-namespace raster {
+namespace platform::raster {
 
 using detail::HorizontalSpan;
 using detail::i64;
@@ -109,4 +109,4 @@ void Stamp(Framebuffer& fb, int x, int y, const void* buffer) {
       fb.Set(static_cast<int>(x + col), static_cast<int>(y + row), pixels[row * width + col]);
 }
 
-}  // namespace raster
+}  // namespace platform::raster

@@ -8,7 +8,7 @@
 
 #include "core/raster/Framebuffer.h"
 
-namespace raster {
+namespace platform::raster {
 
 // Solid line of thickness 1, both ends included.
 void Line(Framebuffer& fb, int x1, int y1, int x2, int y2, std::uint8_t color);
@@ -42,4 +42,4 @@ void Capture(const Framebuffer& fb, int x1, int y1, int x2, int y2, void* buffer
 // Copy mode: every pixel of the box, black ones included; clipped at the edges.
 void Stamp(Framebuffer& fb, int x, int y, const void* buffer);
 
-}  // namespace raster
+}  // namespace platform::raster

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace raster {
+namespace platform::raster {
 namespace {
 
 using Glyph = std::array<std::uint8_t, 8>;
@@ -884,4 +884,4 @@ const std::array<Glyph, 95> Font8x8 = {
       "........"),
 };
 
-}  // namespace raster
+}  // namespace platform::raster

@@ -9,11 +9,11 @@
 #include <array>
 #include <cstdint>
 
-namespace raster {
+namespace platform::raster {
 
 constexpr int FirstGlyph = 32;
 constexpr int LastGlyph = 126;
 
 extern const std::array<std::array<std::uint8_t, 8>, 95> Font8x8;
 
-}  // namespace raster
+}  // namespace platform::raster

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace raster {
+namespace platform::raster {
 
 const std::array<std::uint32_t, 16> Palette = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -50,4 +50,4 @@ void Framebuffer::SetSpans(const Span* spans, std::size_t count, std::uint8_t co
   dirty_.AddBox(box);
 }
 
-}  // namespace raster
+}  // namespace platform::raster

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace raster {
+namespace platform::raster {
 
 constexpr int Width = 640;
 constexpr int Height = 480;
@@ -190,4 +190,4 @@ class Framebuffer {
   RowSpans dirty_;
 };
 
-}  // namespace raster
+}  // namespace platform::raster

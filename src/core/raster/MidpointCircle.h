@@ -10,7 +10,7 @@
 
 #include "core/raster/Clip.h"
 
-namespace raster::detail {
+namespace platform::raster::detail {
 
 // --- The midpoint circle --------------------------------------------------------------
 
@@ -87,4 +87,4 @@ void SectorPoints(int k, i64 cx, i64 cy, i64 r, i64 pEnd, i64 lo, i64 hi, Plot p
   }
 }
 
-}  // namespace raster::detail
+}  // namespace platform::raster::detail

@@ -6,7 +6,7 @@
 #include "core/raster/PieSliceParts.h"
 #include "core/raster/SliceCache.h"
 
-namespace raster {
+namespace platform::raster {
 
 using namespace detail;
 
@@ -35,4 +35,4 @@ void PieSliceDirect(Framebuffer& fb, int cx, int cy, int startDeg, int endDeg, i
   Outline(paint, wedge, cx, cy, r);
 }
 
-}  // namespace raster
+}  // namespace platform::raster

@@ -13,7 +13,7 @@
 #include "core/raster/Clip.h"
 #include "core/raster/MidpointCircle.h"
 
-namespace raster::detail {
+namespace platform::raster::detail {
 
 // --- Angles ---------------------------------------------------------------------------
 
@@ -248,4 +248,4 @@ void Outline(Out& out, const Wedge& wedge, i64 cx, i64 cy, i64 r) {
   Arc(out, wedge, cx, cy, r);
 }
 
-}  // namespace raster::detail
+}  // namespace platform::raster::detail

@@ -6,7 +6,7 @@
 
 #include "core/raster/Framebuffer.h"
 
-namespace raster {
+namespace platform::raster {
 
 struct Rgb {
   std::uint8_t r, g, b;
@@ -27,4 +27,4 @@ inline std::uint8_t* PutRgb(std::uint8_t* out, std::uint8_t color) {
   return out + 3;
 }
 
-}  // namespace raster
+}  // namespace platform::raster

@@ -2,7 +2,7 @@
 
 #include "core/raster/Draw.h"
 
-namespace raster {
+namespace platform::raster {
 
 void Draw(Framebuffer& fb, const Shape& shape) {
   switch (shape.kind) {
@@ -26,4 +26,4 @@ void Draw(Framebuffer& fb, const Shape& shape) {
   }
 }
 
-}  // namespace raster
+}  // namespace platform::raster

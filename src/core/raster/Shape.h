@@ -7,7 +7,7 @@
 
 #include "core/raster/Framebuffer.h"
 
-namespace raster {
+namespace platform::raster {
 
 struct Shape {
   enum class Kind : std::uint8_t { Other, Pixel, Rectangle, Bar, Circle, PieSlice };
@@ -31,4 +31,4 @@ struct Shape {
 // Draws the shape as the graphics service does; kind Other draws nothing.
 void Draw(Framebuffer& fb, const Shape& shape);
 
-}  // namespace raster
+}  // namespace platform::raster

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace raster {
+namespace platform::raster {
 
 std::uint8_t StrongestOf(const std::array<int, 16>& count) {
   std::uint8_t best = 0;
@@ -62,4 +62,4 @@ void ShrinkSpans(const std::uint8_t* frame, int width, int height, const RowSpan
   }
 }
 
-}  // namespace raster
+}  // namespace platform::raster

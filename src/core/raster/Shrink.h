@@ -12,7 +12,7 @@
 
 #include "core/raster/Framebuffer.h"
 
-namespace raster {
+namespace platform::raster {
 
 // Of the colours counted (how many pixels of each palette index): the most frequent
 // one that is not black, the higher index on a tie; black only where nothing else is.
@@ -38,4 +38,4 @@ RowSpans ShownSpans(const RowSpans& changed, int width, int height);
 // whole shrunk picture: `width` × `height` palette indices, row by row.
 void ShrinkSpans(const std::uint8_t* frame, int width, int height, const RowSpans& shown, std::uint8_t* picture);
 
-}  // namespace raster
+}  // namespace platform::raster

@@ -13,7 +13,7 @@
 #include "core/raster/Framebuffer.h"
 #include "core/raster/PieSliceParts.h"
 
-namespace raster::detail {
+namespace platform::raster::detail {
 
 // The sweep draws the same 361 one-degree slices every revolution, each twice (in its
 // colour, then in black). Working out a slice's pixels costs far more than writing
@@ -191,4 +191,4 @@ inline void DrawSpans(Framebuffer& fb, const SliceSpans& shape, std::uint8_t col
   fb.SetSpans(shape.spans.data(), shape.spans.size(), color, shape.box);
 }
 
-}  // namespace raster::detail
+}  // namespace platform::raster::detail

@@ -6,7 +6,7 @@
 
 #include "core/raster/Font8x8.h"
 
-namespace raster {
+namespace platform::raster {
 namespace {
 
 constexpr std::int64_t Cell = 8;
@@ -117,4 +117,4 @@ void CopyWithoutTexts(std::uint8_t* picture, const std::uint8_t* frame, const Ro
   EraseTexts(picture, texts, box.y0, box.y1);
 }
 
-}  // namespace raster
+}  // namespace platform::raster

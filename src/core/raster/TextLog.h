@@ -11,7 +11,7 @@
 
 #include "core/raster/Framebuffer.h"
 
-namespace raster {
+namespace platform::raster {
 
 // Whether the font draws `c` with ink: printable ASCII but the blank.
 constexpr bool Inked(char c) { return c > ' ' && c < 0x7F; }
@@ -78,4 +78,4 @@ bool TakeStandingTexts(std::vector<TextRun>& standing, const TextLog& log, const
 void CopyWithoutTexts(std::uint8_t* picture, const std::uint8_t* frame, const RowSpans& area,
                       const std::vector<TextRun>& texts);
 
-}  // namespace raster
+}  // namespace platform::raster

@@ -11,7 +11,7 @@
 #include "core/gif/ClipWriter.h"
 #include "machines/sim/SimMachine.h"
 
-namespace sim {
+namespace platform::sim {
 namespace {
 
 // The display the clip is taken from: each composed frame, as the presenter hands it
@@ -90,4 +90,4 @@ bool RecordClip(const ClipRequest& request, void (*program)(), std::FILE* progre
   return false;
 }
 
-}  // namespace sim
+}  // namespace platform::sim

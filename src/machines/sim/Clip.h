@@ -8,7 +8,7 @@
 
 #include "devices/Machine.h"
 
-namespace sim {
+namespace platform::sim {
 
 struct ClipRequest {
   std::string path;           // the GIF to write
@@ -28,4 +28,4 @@ inline constexpr int ClipFramesPerSecond = 50;
 // file cannot be written, or the program ended before its radar screen).
 bool RecordClip(const ClipRequest& request, void (*program)(), std::FILE* progress, std::string& error);
 
-}  // namespace sim
+}  // namespace platform::sim

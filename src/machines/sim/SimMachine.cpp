@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace sim {
+namespace platform::sim {
 namespace {
 
 class NullDisplay final : public platform::Display {
@@ -147,4 +147,4 @@ RunResult Run(void (*program)()) {
   return {0, false};
 }
 
-}  // namespace sim
+}  // namespace platform::sim

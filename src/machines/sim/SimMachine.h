@@ -12,7 +12,7 @@
 
 #include "devices/Machine.h"
 
-namespace sim {
+namespace platform::sim {
 
 // A speaker event: the speaker set to `hertz` (0: off) at virtual time `atMs`.
 struct Tone {
@@ -123,4 +123,4 @@ struct RunResult {
 // Runs `program` on the current (simulated) machine until it ends.
 RunResult Run(void (*program)());
 
-}  // namespace sim
+}  // namespace platform::sim
