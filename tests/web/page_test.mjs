@@ -388,11 +388,10 @@ const tests = {
     const during = await page.evaluate(() => ({
       button: document.getElementById('record').textContent, focus: document.activeElement.id }));
     check(during.button === 'Stop recording' && during.focus === 'monitor', `recording: ${JSON.stringify(during)}`);
-    // Until the recorder has handed over its first chunk (it hands one over a second
-    // once its tracks run, later on a loaded machine): a recording stopped before any
-    // offers nothing.
-    await new Promise((resolve) => setTimeout(resolve, 1500));
-    await page.waitForFunction(() => window.radarscope.recordedBytes > 0, { timeout: 20000, polling: 50 });
+    // Until the recorder has handed over its first chunk: a recording stopped before
+    // any offers nothing. Chromium hands one over a second after the start; Firefox ESR
+    // here about ten seconds after, later on a loaded machine.
+    await page.waitForFunction(() => window.radarscope.recordedBytes > 0, { timeout: 45000, polling: 50 });
     await page.click('#record');
     await page.waitForFunction(() => window.downloads.length === 1, { timeout: 10000, polling: 20 });
     const [video] = await downloads(page);
@@ -413,9 +412,10 @@ const tests = {
     const after = await page.evaluate(() => ({
       button: document.getElementById('record').textContent, status: document.getElementById('status').textContent }));
     check(after.button === 'Record' && after.status === `Recording saved as ${video.name}`, `after: ${JSON.stringify(after)}`);
-    // Stop ends the run and the recording with it.
+    // Stop ends the run and the recording with it (once it has something to offer, as
+    // above).
     await page.click('#record');
-    await new Promise((resolve) => setTimeout(resolve, 3000));
+    await page.waitForFunction(() => window.radarscope.recordedBytes > 0, { timeout: 45000, polling: 50 });
     await page.click('#stop');
     await page.waitForFunction(() => window.downloads.length === 2, { timeout: 10000, polling: 20 });
     const [, last] = await downloads(page);
