@@ -45,10 +45,10 @@ raster::Framebuffer& Fb() { return presenter::Framebuffer(); }
 // Only the solid pattern is drawn as such; the empty pattern fills with black.
 std::uint8_t FillColor() { return settings.fillPattern == EmptyFill ? 0 : settings.fillColor; }
 
-void DrawOther() { presenter::Drawing(raster::Shape{}); }
-
 // Every drawing tells the presenter first what it draws: a shape, or something that
 // is none (text, image stamps, clearing the screen).
+void DrawOther() { presenter::Drawing(raster::Shape{}); }
+
 void PaintShape(const raster::Shape& shape) {
   presenter::Drawing(shape);
   raster::Draw(Fb(), shape);
