@@ -111,28 +111,39 @@ void SdlWindow::FitFrame(const SDL_Rect& usable, int scale) {
   SDL_SetWindowPosition(window_.get(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }
 
-void SdlWindow::Draw(const raster::RowSpans& rows, bool whole) {
+bool SdlWindow::Draw(bool whole) {
+  // Asked for before the lock: a window whose size changed gets a new surface, which
+  // waits for the window system.
   SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-  if (surface == nullptr) return;
+  if (surface == nullptr) return false;
   const Box box = PictureBox(surface->w, surface->h);
   std::array<std::uint32_t, 16> colours{};
   for (std::size_t i = 0; i < colours.size(); ++i) {
     const raster::Rgb rgb = raster::RgbOf(static_cast<std::uint8_t>(i));
     colours[i] = SDL_MapRGB(surface->format, rgb.r, rgb.g, rgb.b);
   }
-  if (whole) SDL_FillRect(surface, nullptr, colours[0]);
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-  scaler_.Draw(frame_, rows, box,
-               {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->format->BytesPerPixel}, colours,
-               updates_);
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  {
+    std::lock_guard hold(*picture_.lock);
+    if (whole) {
+      drawing_ = raster::RowSpans::Screen();
+      SDL_FillRect(surface, nullptr, colours[0]);
+    } else {
+      drawing_ = *picture_.pending;
+    }
+    picture_.pending->Clear();
+    scaler_.Draw(picture_.pixels, drawing_, box,
+                 {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->format->BytesPerPixel},
+                 colours, updates_);
+  }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (!whole && !updates_.empty())
     SDL_UpdateWindowSurfaceRects(window_.get(), updates_.data(), static_cast<int>(updates_.size()));
+  return !updates_.empty();
 }
 
-void SdlWindow::Show(const std::uint8_t* frame, const raster::RowSpans& changed) {
-  frame_ = frame;
-  Draw(changed, false);
+void SdlWindow::Show() {
+  if (!Draw(false)) return;
   // Handing over the picture waits for the window system, which reads whatever
   // events came meanwhile: they must not wait for the next wake. With none, SDL's
   // pump (a good part of a frame's work) waits for the connection to bring some.
@@ -140,7 +151,7 @@ void SdlWindow::Show(const std::uint8_t* frame, const raster::RowSpans& changed)
 }
 
 void SdlWindow::Paint() {
-  Draw(raster::RowSpans::Screen(), true);
+  Draw(true);
   SDL_UpdateWindowSurface(window_.get());
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,15 @@ constexpr int PumpIntervalMs = 10;
 // event pump (every 30 s) while the window is up.
 constexpr int QuietPumpIntervalMs = 10000;
 
+// The picture a window shows, 640 × 480 palette indices, and its spans changed since
+// the window last drew them: another thread writes both, and either is touched only
+// while holding `lock`.
+struct SharedPicture {
+  const std::uint8_t* pixels = nullptr;
+  raster::RowSpans* pending = nullptr;
+  std::mutex* lock = nullptr;
+};
+
 struct WindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
@@ -50,15 +60,17 @@ struct VideoHold {
 // GL) costs a good part of a CPU at sixty frames a second.
 class SdlWindow {
  public:
+  explicit SdlWindow(SharedPicture picture) : picture_(picture) {}
+
   // Makes the window as `wishes` asks. False when it cannot be had.
   bool Create(const WindowWishes& wishes);
   // Shows the picture in another program's window, at whatever size it has. False
   // when it cannot be had.
   bool Borrow(unsigned long id);
 
-  // Shows `frame` (640 × 480 palette indices), drawing its `changed` spans. The frame
-  // stays where it is until the next Show: repaints are drawn from it.
-  void Show(const std::uint8_t* frame, const raster::RowSpans& changed);
+  // Draws the picture's pending spans and hands them to the system. Repaints are drawn
+  // from the picture too.
+  void Show();
   // The display's refresh rate, or 60.
   int FramesPerSecond() const { return framesPerSecond_; }
   // A word in the title for a few seconds.
@@ -84,10 +96,11 @@ class SdlWindow {
   }
 
  private:
-  // Draws the part of the last frame that covers `rows` (frame pixels) into the
-  // window's surface and hands it to the system; with `whole`, the bars around it
-  // too, and the caller hands over the whole window.
-  void Draw(const raster::RowSpans& rows, bool whole);
+  // Draws the picture's pending spans into the window's surface and hands them to the
+  // system; with `whole`, all of it and the bars around it, and the caller hands over
+  // the whole window. The lock is held for the drawing alone, never while the window
+  // system is waited for. False when nothing was drawn.
+  bool Draw(bool whole);
   void Paint();
   // The window, `scale` times the picture, made smaller where it would not fit the
   // usable area with the frame the window manager puts around it.
@@ -102,7 +115,8 @@ class SdlWindow {
 
   VideoHold video_;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
-  const std::uint8_t* frame_ = nullptr;  // the presenter's last frame, kept by it
+  const SharedPicture picture_;
+  raster::RowSpans drawing_;  // the spans being drawn
   std::vector<SDL_Rect> updates_;
   int eventFd_ = -1;
   Uint64 lastFullPumpMs_ = 0;

@@ -83,7 +83,8 @@ struct Signal {
 // What the program's thread and the window's own share. Every call into SDL's video
 // and the window system is made on the window's thread, so that a server that stops
 // answering holds only that thread: the program's goes on, handing over frames that
-// wait here (merged, the latest pixels of every changed span) and taking the keys.
+// wait here (merged, the latest pixels of every changed span; the window draws them
+// from here) and taking the keys.
 struct Shared {
   std::mutex mutex;
   std::condition_variable changed;
@@ -96,7 +97,6 @@ struct Shared {
   bool closing = false;  // the program is done with the window
   bool closed = false;   // the window's thread has closed it
   enum class Start { Pending, Video, Failed } start = Start::Pending;
-  bool windowMade = false;
 
   // Set by the window's thread, read by the program's:
   std::atomic<std::int64_t> busySinceMs{0};  // when it went into a call that has not come back; 0: none
@@ -157,7 +157,8 @@ void RunWindow(const std::shared_ptr<Shared>& shared, const WindowWishes& wishes
   std::unique_ptr<SdlWindow> window;
   {
     sdl::QuietStderr quiet;
-    window = std::make_unique<SdlWindow>();  // from here on it holds SDL video
+    // From here on it holds SDL video.
+    window = std::make_unique<SdlWindow>(SharedPicture{shared->frame.data(), &shared->spans, &shared->mutex});
     if (InvisibleDriver(SDL_GetCurrentVideoDriver())) {
       report(Shared::Start::Failed);
       return;
@@ -173,8 +174,6 @@ void RunWindow(const std::shared_ptr<Shared>& shared, const WindowWishes& wishes
   // Again, over whatever the window's making may have put in its place.
   HoldOnLostConnection(OnLostConnection);
   shared->framesPerSecond = window->FramesPerSecond();
-  std::vector<std::uint8_t> frame(shared->frame.size());
-  raster::RowSpans spans;
   bool fdQuiet = false;
   for (;;) {
     std::string announcement;
@@ -182,19 +181,12 @@ void RunWindow(const std::shared_ptr<Shared>& shared, const WindowWishes& wishes
     {
       std::lock_guard lock(shared->mutex);
       if (shared->closing) break;
-      if (!shared->windowMade) {
-        shared->windowMade = true;
-        shared->spans.Add(raster::Rect::Screen());
-      }
-      spans = shared->spans;
-      shared->spans.Clear();
-      CopySpans(spans, shared->frame.data(), frame.data());
       announced = std::exchange(shared->announced, false);
       announcement = std::move(shared->announcement);
     }
     shared->busySinceMs = SteadyMs();
     if (announced) window->Announce(announcement);
-    if (!spans.Empty()) window->Show(frame.data(), spans);
+    window->Show();
     std::vector<KeyAction> got = window->Pump(fdQuiet);
     shared->framesPerSecond = window->FramesPerSecond();
     shared->busySinceMs = 0;
