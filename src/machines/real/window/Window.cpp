@@ -263,7 +263,9 @@ class WindowHandle final : public Display, private EventSource {
   }
 
  private:
-  std::vector<KeyAction> Pump(bool /*fdQuiet*/) override {
+  std::vector<KeyAction> Pump(bool fdQuiet) override {
+    // The window's thread raises the signal after every key it leaves here.
+    if (fdQuiet) return {};
     shared_->toProgram.Drain();
     std::lock_guard lock(shared_->mutex);
     return std::exchange(shared_->keys, {});
