@@ -6,12 +6,19 @@
 // scales just those rows' spans 2× into the window's surface, hands the system those
 // rectangles and sleeps to the next frame's absolute time.
 //
-//   bench_floor SECONDS
+//   bench_floor SECONDS [handed]
+//
+// With `handed`, the window is made, drawn into and pumped on a thread of its own, as
+// radarscope's is: the main thread keeps the frame clock, draws the wedge into the
+// picture and hands the frame over (under a lock, woken by an eventfd), and the window's
+// thread scales what changed and hands it to the system.
 //
 // Prints the CPU seconds per wall second over SECONDS, after a second to settle. Run it
 // with DISPLAY set.
 
 #include <SDL.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -21,6 +28,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <condition_variable>
+#include <mutex>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -68,48 +79,61 @@ double CpuSeconds() {
 
 double Seconds(const timespec& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9; }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 10;
+// The window and the picture, and the two halves of a frame.
+struct Floor {
+  SDL_Window* window = nullptr;
+  SDL_Surface* surface = nullptr;
+  std::array<Uint32, 2> colours{};
   std::array<std::vector<Span>, Wedges> wedges;
-  for (int k = 0; k < Wedges; ++k) wedges[static_cast<std::size_t>(k)] = Wedge(360 - (k + 1) * WedgeDegrees);
-
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "bench_floor: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width * Scale,
-                                        Height * Scale, 0);
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
-  if (surface == nullptr || surface->format->BytesPerPixel != 4) {
-    std::fprintf(stderr, "bench_floor: no 32-bit window surface\n");
-    return 1;
-  }
-  const std::array<Uint32, 2> colours = {SDL_MapRGB(surface->format, 0, 0, 0),
-                                         SDL_MapRGB(surface->format, 0x55, 0x55, 0xFF)};
-  SDL_FillRect(surface, nullptr, colours[0]);
-  SDL_UpdateWindowSurface(window);
-
-  std::vector<std::uint8_t> picture(Width * Height, 0);
+  std::vector<std::uint8_t> picture = std::vector<std::uint8_t>(Width * Height, 0);
   std::array<int, Height> left{}, right{};
-  left.fill(Width);
-  right.fill(-1);
+  int top = Height, bottom = -1;
   std::vector<SDL_Rect> updates;
 
-  timespec next{}, now{};
-  clock_gettime(CLOCK_MONOTONIC, &next);
-  const double start = Seconds(next);
-  double measuredFrom = -1, cpuFrom = 0;
-  for (long frame = 0;; ++frame) {
+  Floor() {
+    for (int k = 0; k < Wedges; ++k) wedges[static_cast<std::size_t>(k)] = Wedge(360 - (k + 1) * WedgeDegrees);
+    left.fill(Width);
+    right.fill(-1);
+  }
+
+  bool Open() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "bench_floor: %s\n", SDL_GetError());
+      return false;
+    }
+    window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width * Scale,
+                              Height * Scale, 0);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (surface == nullptr || surface->format->BytesPerPixel != 4) {
+      std::fprintf(stderr, "bench_floor: no 32-bit window surface\n");
+      return false;
+    }
+    colours = {SDL_MapRGB(surface->format, 0, 0, 0), SDL_MapRGB(surface->format, 0x55, 0x55, 0xFF)};
+    SDL_FillRect(surface, nullptr, colours[0]);
+    SDL_UpdateWindowSurface(window);
+    return true;
+  }
+
+  void Close() {
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+
+  // False when the window was closed.
+  static bool Pump() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
-      if (event.type == SDL_QUIT) return 0;
+      if (event.type == SDL_QUIT) return false;
     }
+    return true;
+  }
+
+  // Wipes the last frame's wedge and draws this one's into the picture, marking the
+  // rows' spans.
+  void DrawWedge(long frame) {
     const std::vector<Span>& old = wedges[static_cast<std::size_t>((frame + Wedges - 1) % Wedges)];
     const std::vector<Span>& wedge = wedges[static_cast<std::size_t>(frame % Wedges)];
-    int top = Height, bottom = -1;
     auto mark = [&](const Span& s) {
       left[static_cast<std::size_t>(s.y)] = std::min(left[static_cast<std::size_t>(s.y)], s.x0);
       right[static_cast<std::size_t>(s.y)] = std::max(right[static_cast<std::size_t>(s.y)], s.x1);
@@ -126,7 +150,11 @@ int main(int argc, char** argv) {
       std::fill(&picture[static_cast<std::size_t>(s.y * Width + s.x0)], &picture[static_cast<std::size_t>(s.y * Width + s.x1)] + 1, 1);
       mark(s);
     }
-    // The changed rows' spans, 2× into the surface, handed over in bands.
+  }
+
+  // The marked rows' spans, 2× into the surface, as bands in `updates`; the marks
+  // cleared.
+  void ScaleChanged() {
     updates.clear();
     SDL_Rect band{0, 0, 0, 0};
     for (int y = top; y <= bottom; ++y) {
@@ -153,8 +181,23 @@ int main(int argc, char** argv) {
       right[row] = -1;
     }
     if (band.w > 0) updates.push_back(band);
-    SDL_UpdateWindowSurfaceRects(window, updates.data(), static_cast<int>(updates.size()));
+    top = Height;
+    bottom = -1;
+  }
 
+  void Hand() { SDL_UpdateWindowSurfaceRects(window, updates.data(), static_cast<int>(updates.size())); }
+};
+
+// Keeps the frame clock: runs `frame` for each frame, k / 60 s after the first, until it
+// returns false or SECONDS have been measured (after a second to settle), then prints the
+// CPU figure.
+template <typename Frame>
+void RunFrames(double seconds, Frame frame) {
+  timespec next{}, now{};
+  clock_gettime(CLOCK_MONOTONIC, &next);
+  const double start = Seconds(next);
+  double measuredFrom = -1, cpuFrom = 0;
+  for (long k = 0; frame(k); ++k) {
     clock_gettime(CLOCK_MONOTONIC, &now);
     if (measuredFrom < 0 && Seconds(now) - start >= 1) {
       measuredFrom = Seconds(now);
@@ -163,7 +206,7 @@ int main(int argc, char** argv) {
     if (measuredFrom >= 0 && Seconds(now) - measuredFrom >= seconds) {
       std::fprintf(stderr, "CPU seconds per wall second of the floor: %.4f\n",
                    (CpuSeconds() - cpuFrom) / (Seconds(now) - measuredFrom));
-      break;
+      return;
     }
     next.tv_nsec += FrameNs;
     if (next.tv_nsec >= 1'000'000'000L) {
@@ -173,6 +216,77 @@ int main(int argc, char** argv) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr) != 0) {
     }
   }
-  SDL_DestroyWindow(window);
-  SDL_Quit();
+}
+
+// The window on a thread of its own: the frames handed over to it.
+int RunHanded(double seconds) {
+  Floor floor;
+  std::mutex lock;
+  const int wake = eventfd(0, EFD_CLOEXEC);
+  bool opened = false, done = false;
+  std::mutex startLock;
+  std::condition_variable started;
+  bool ready = false;
+  std::thread windowThread([&] {
+    const bool ok = floor.Open();
+    {
+      std::lock_guard hold(startLock);
+      opened = ok;
+      ready = true;
+    }
+    started.notify_all();
+    if (!ok) return;
+    for (;;) {
+      std::uint64_t count = 0;
+      if (read(wake, &count, sizeof count) != static_cast<ssize_t>(sizeof count)) break;
+      {
+        std::lock_guard hold(lock);
+        if (done) break;
+        floor.ScaleChanged();
+      }
+      floor.Hand();
+      Floor::Pump();
+    }
+    floor.Close();
+  });
+  {
+    std::unique_lock hold(startLock);
+    started.wait(hold, [&] { return ready; });
+  }
+  if (opened) {
+    RunFrames(seconds, [&](long k) {
+      {
+        std::lock_guard hold(lock);
+        floor.DrawWedge(k);
+      }
+      const std::uint64_t one = 1;
+      return write(wake, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
+    });
+  }
+  {
+    std::lock_guard hold(lock);
+    done = true;
+  }
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t written = write(wake, &one, sizeof one);
+  windowThread.join();
+  close(wake);
+  return opened ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 10;
+  if (argc > 2 && std::string_view(argv[2]) == "handed") return RunHanded(seconds);
+  Floor floor;
+  if (!floor.Open()) return 1;
+  RunFrames(seconds, [&floor](long k) {
+    if (!Floor::Pump()) return false;
+    floor.DrawWedge(k);
+    floor.ScaleChanged();
+    floor.Hand();
+    return true;
+  });
+  floor.Close();
 }

@@ -13,7 +13,9 @@ The window figures run under a private Xvfb (sound to SDL's dummy device); the
 terminal figures run the program in a pseudo-terminal of its own that claims 8 x 16
 pixel cells, and count the bytes written to it and the CPU the process used. Each CPU
 figure at code 1 is also given as a ratio to the floor (bench_floor, a bare window
-sweeping a wedge) measured in the same Xvfb just before it.
+sweeping a wedge) measured in the same Xvfb just before it; the window's also to the
+floor with its window on a thread of its own (bench_floor ... handed), as radarscope's
+is, so that a stopped display server never holds the program.
 """
 import argparse
 import fcntl
@@ -80,11 +82,12 @@ class Xvfb:
         self.process.wait()
 
 
-def floor(build, display, seconds):
-    """The floor's CPU seconds per wall second (bench_floor, a bare window) on the display."""
+def floor(build, display, seconds, handed=False):
+    """The floor's CPU seconds per wall second (bench_floor, a bare window) on the display;
+    `handed`: with the window on a thread of its own."""
     env = dict(os.environ, DISPLAY=display)
     env.pop("WAYLAND_DISPLAY", None)
-    done = subprocess.run([f"{build}/bench/bench_floor", str(seconds)], env=env, stdin=subprocess.DEVNULL,
+    done = subprocess.run([f"{build}/bench/bench_floor", str(seconds)] + (["handed"] if handed else []), env=env, stdin=subprocess.DEVNULL,
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=120)
     return number(r"of the floor:", done.stderr)
 
@@ -272,6 +275,9 @@ def figures(seconds):
 # The CPU figures at code 1, each read against the floor measured just before it.
 AGAINST_FLOOR = ("window idle", "kitty", "sixel", "symbols")
 FLOOR_LABEL = "CPU s/s of the floor (bare window, 1280 × 960, 60 frames/s)"
+# The window's figure, read against the floor with its window on a thread of its own too.
+AGAINST_HANDED = ("window idle",)
+HANDED_LABEL = "CPU s/s of the floor with its window on a thread of its own"
 
 
 def main():
@@ -290,28 +296,38 @@ def main():
     chosen = [f for f in chosen if all(k in keys for k in needs.get(f[0], ()))]
     results = {}
     floors = []
+    handed = []
     with Xvfb() as x:
         for run in range(options.runs):
             cache = {}
             for key, label, _, measure in chosen:
                 if key in AGAINST_FLOOR:
                     floors.append(floor(builds[0], x.name, options.seconds))
+                if key in AGAINST_HANDED:
+                    handed.append(floor(builds[0], x.name, options.seconds, handed=True))
                 for build in builds:
                     value = measure(build, x.name, cache)
                     cache[(key, build)] = value
                     results.setdefault((key, build), []).append(value)
                     if key in AGAINST_FLOOR:
                         results.setdefault((key + " floor", build), []).append(value / floors[-1])
+                    if key in AGAINST_HANDED:
+                        results.setdefault((key + " handed", build), []).append(value / handed[-1])
                 print(f"  run {run + 1}: {label}: " + " / ".join(
                     f"{cache[(key, b)]:.4g}" for b in builds) +
-                    (f" (floor {floors[-1]:.4g})" if key in AGAINST_FLOOR else ""), file=sys.stderr, flush=True)
-    rows = []  # label, format, key or None for the floor itself
+                    (f" (floor {floors[-1]:.4g})" if key in AGAINST_FLOOR else "") +
+                    (f" (handed {handed[-1]:.4g})" if key in AGAINST_HANDED else ""), file=sys.stderr, flush=True)
+    rows = []  # label, format, key, or a list of the floor's figures
     if floors:
-        rows.append((FLOOR_LABEL, "{:.4f}", None))
+        rows.append((FLOOR_LABEL, "{:.4f}", floors))
+    if handed:
+        rows.append((HANDED_LABEL, "{:.4f}", handed))
     for key, label, fmt, _ in chosen:
         rows.append((label, fmt, key))
         if key in AGAINST_FLOOR:
             rows.append(("  the same ÷ the floor measured beside it", "{:.2f}", key + " floor"))
+        if key in AGAINST_HANDED:
+            rows.append(("  the same ÷ the floor on a thread of its own beside it", "{:.2f}", key + " handed"))
     width = max(len(r[0]) for r in rows)
     head = f"{'figure':{width}}  {'this build':>12}"
     if len(builds) == 2:
@@ -319,8 +335,8 @@ def main():
     print(f"medians of {options.runs} run(s), {options.seconds:g} s each timed figure")
     print(head)
     for label, fmt, key in rows:
-        if key is None:
-            print(f"{label:{width}}  {fmt.format(statistics.median(floors)):>12}", flush=True)
+        if isinstance(key, list):
+            print(f"{label:{width}}  {fmt.format(statistics.median(key)):>12}", flush=True)
             continue
         values = [statistics.median(results[(key, b)]) for b in builds]
         line = f"{label:{width}}  {fmt.format(values[0]):>12}"
