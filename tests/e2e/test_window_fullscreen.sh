@@ -4,7 +4,9 @@
 # centred, black bars left and right), and leaving fullscreen puts the window back
 # where it stood, at its size; the window cannot be made smaller than 320 × 240. On a
 # 1280 × 1024 screen the 2× window would fit only without its frame: it opens at 1×.
-# F11 toggles fullscreen too and Esc leaves it; --fullscreen opens the window so.
+# F11 toggles fullscreen too and Esc leaves it; --fullscreen opens the window so. On an
+# X server without a window manager, F11 makes the window cover the screen itself, the
+# picture fitted to it, and Esc puts it back.
 source "$(dirname "$0")/lib.sh"
 FRAME_TOOL=$(realpath "$2")
 for tool in xdotool xprop import convert openbox; do
@@ -107,6 +109,29 @@ keys 0 Enter
 id=$(find_window --all --pid "$(pid_of_run)" --name '^radarscope$') || fail "no window with --fullscreen"
 await_state on --fullscreen
 await_geometry "0,0 1280x1024 "
+keys q
+expect_exit 0
+
+XVFB_PIDS+=("$XVFB_PID")
+start_xvfb 1280x900
+export DISPLAY=":$DISPLAY_NUM"
+start_run "DISPLAY=:$DISPLAY_NUM" "LD_PRELOAD=$FAKETIME_LIB" "FAKETIME=@1993-12-20 12:00:00" \
+  FAKETIME_DONT_FAKE_MONOTONIC=1 SDL_AUDIODRIVER=dummy
+wait_for "Enter authorization code now"
+keys 1 Enter
+id=$(find_window --all --pid "$(pid_of_run)" --name '^radarscope$') || fail "no window without a window manager"
+await_geometry "320,210 640x480 "
+xdotool key --window "$id" F11
+await_geometry "0,0 1280x900 "
+sleep 0.5
+import -window root "$WORK/shot.png"
+# As under the window manager: the picture 900 / 480 times its size, 40 pixels right.
+read -r sw sh sx sy < <(convert "$WORK/shot.png" -trim -format '%w %h %X %Y\n' info: | tr -d '+')
+near "$sx" $((40 + fx * 15 / 8)) && near "$sy" $((fy * 15 / 8)) &&
+  near "$sw" $((fw * 15 / 8)) && near "$sh" $((fh * 15 / 8)) ||
+  fail "without a window manager, on screen ${sw}x${sh}+${sx}+${sy}, frame ${fw}x${fh}+${fx}+${fy}"
+xdotool key --window "$id" Escape
+await_geometry "320,210 640x480 "
 keys q
 expect_exit 0
 echo "fullscreen end-to-end: ok"

@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -46,6 +49,38 @@ bool EventsHeld(SDL_Window* window) {
   (void)window;
 #endif
   return true;
+}
+
+bool WindowManagerRuns(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* display = X11Display(window);
+  if (display == nullptr) return true;
+  // Such a manager names its own window in this property of the root window.
+  using InternAtom = Atom (*)(Display*, const char*, Bool);
+  using GetProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
+                              unsigned long*, unsigned char**);
+  using Free = int (*)(void*);
+  void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (library == nullptr) return true;
+  auto intern = reinterpret_cast<InternAtom>(dlsym(library, "XInternAtom"));
+  auto get = reinterpret_cast<GetProperty>(dlsym(library, "XGetWindowProperty"));
+  auto release = reinterpret_cast<Free>(dlsym(library, "XFree"));
+  if (intern == nullptr || get == nullptr || release == nullptr) return true;
+  const Atom check = intern(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == 0) return false;  // no client has ever named it
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const int got = get(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                      &after, &data);
+  const bool named = got == Success && type == XA_WINDOW && count == 1;
+  if (data != nullptr) release(data);
+  return named;
+#else
+  (void)window;
+  return true;
+#endif
 }
 
 bool ConnectionBroken(SDL_Window* window) {

@@ -20,6 +20,11 @@ bool EventsHeld(SDL_Window* window);
 // library's connection through exit() instead.
 bool ConnectionBroken(SDL_Window* window);
 
+// Whether a window manager that follows the desktop's common conventions (EWMH) runs
+// on the window's X server. True on other video drivers, whose compositor is their
+// window manager.
+bool WindowManagerRuns(SDL_Window* window);
+
 // Where the X library is loaded: when its connection fails, `onLost` is called on the
 // thread that found it, which then stops there for good (instead of the library's
 // exit(), which would tear the process down under its other threads).

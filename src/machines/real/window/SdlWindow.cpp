@@ -217,8 +217,7 @@ bool SdlWindow::HandleEvents() {
 }
 
 void SdlWindow::OnKey(const SDL_KeyboardEvent& event) {
-  const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
-  const KeyAction action = input::TranslateWindowKey(Describe(event.keysym), fullscreen);
+  const KeyAction action = input::TranslateWindowKey(Describe(event.keysym), Fullscreen());
   dropText_ = action.dropText;
   switch (action.kind) {
     case KeyAction::Kind::Code:
@@ -234,17 +233,31 @@ void SdlWindow::OnKey(const SDL_KeyboardEvent& event) {
   }
 }
 
+bool SdlWindow::Fullscreen() const {
+  return coversScreen_ || (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
 void SdlWindow::ToggleFullscreen() {
   SDL_Window* window = window_.get();
-  const Uint32 flags = SDL_GetWindowFlags(window);
-  if ((flags & SDL_WINDOW_FULLSCREEN) == 0) {
+  if (!Fullscreen()) {
     // A maximised window goes back to being maximised; any other to where it stood.
-    wasMaximized_ = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+    wasMaximized_ = (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) != 0;
     SDL_GetWindowPosition(window, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(window, &windowed_.width, &windowed_.height);
-    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Fullscreen is the window manager's to grant. Where none runs to ask (an X server
+    // on its own), SDL would take the window as fullscreen while it stayed as it was,
+    // the picture laid out for the screen and cut off at the window's edges: the window
+    // is made to cover the screen instead.
+    SDL_Rect screen{};
+    if (!WindowManagerRuns(window) && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &screen) == 0) {
+      coversScreen_ = true;
+      SDL_SetWindowPosition(window, screen.x, screen.y);
+      SDL_SetWindowSize(window, screen.w, screen.h);
+    } else {
+      SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
   } else {
-    SDL_SetWindowFullscreen(window, 0);
+    if (!std::exchange(coversScreen_, false)) SDL_SetWindowFullscreen(window, 0);
     // Not every window manager gives the window back where it stood and at its size.
     if (!wasMaximized_) {
       SDL_SetWindowSize(window, windowed_.width, windowed_.height);

@@ -111,6 +111,9 @@ class SdlWindow {
   void PumpAll();
   void OnKey(const SDL_KeyboardEvent& event);
   void ToggleFullscreen();
+  // Whether the window is fullscreen: by the window manager, or covering the screen
+  // where none runs.
+  bool Fullscreen() const;
   void ReadRefreshRate();
 
   VideoHold video_;
@@ -124,6 +127,7 @@ class SdlWindow {
   Scaler scaler_;
   Box windowed_;  // where the window stood before it went fullscreen
   bool wasMaximized_ = false;
+  bool coversScreen_ = false;  // made to cover the screen, without a window manager
   // The text input that follows the last key press is dropped (Alt, Ctrl held).
   bool dropText_ = false;
   std::vector<input::KeyAction> got_;  // the keys for the next Pump to hand back
