@@ -178,15 +178,17 @@ void RunWindow(const std::shared_ptr<Shared>& shared, const WindowWishes& wishes
   for (;;) {
     std::string announcement;
     bool announced = false;
+    bool pending = false;
     {
       std::lock_guard lock(shared->mutex);
       if (shared->closing) break;
+      pending = !shared->spans.Empty();
       announced = std::exchange(shared->announced, false);
       announcement = std::move(shared->announcement);
     }
     shared->busySinceMs = SteadyMs();
     if (announced) window->Announce(announcement);
-    window->Show();
+    if (pending) window->Show();
     std::vector<KeyAction> got = window->Pump(fdQuiet);
     shared->framesPerSecond = window->FramesPerSecond();
     shared->busySinceMs = 0;
