@@ -23,6 +23,14 @@ Display* X11Display(SDL_Window* window) {
   return info.info.x11.display;
 }
 
+// A function of the X library SDL loaded for its X11 driver, asked for by name (the
+// program links none of its own); nullptr where it is not loaded.
+template <typename Function>
+Function X11Function(const char* name) {
+  void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  return library != nullptr ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
+}
+
 }  // namespace
 #endif
 
@@ -37,13 +45,7 @@ int ConnectionFd(SDL_Window* window) {
 
 bool EventsHeld(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  // The library SDL loaded for its X11 driver, asked for by name: the program links
-  // none of its own.
-  using Pending = int (*)(Display*);
-  static const Pending pending = [] {
-    void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    return library != nullptr ? reinterpret_cast<Pending>(dlsym(library, "XPending")) : nullptr;
-  }();
+  static const auto pending = X11Function<int (*)(Display*)>("XPending");
   if (Display* display = X11Display(window); pending != nullptr && display != nullptr) return pending(display) > 0;
 #else
   (void)window;
@@ -60,11 +62,9 @@ bool WindowManagerRuns(SDL_Window* window) {
   using GetProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*, unsigned long*,
                               unsigned long*, unsigned char**);
   using Free = int (*)(void*);
-  void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  if (library == nullptr) return true;
-  auto intern = reinterpret_cast<InternAtom>(dlsym(library, "XInternAtom"));
-  auto get = reinterpret_cast<GetProperty>(dlsym(library, "XGetWindowProperty"));
-  auto release = reinterpret_cast<Free>(dlsym(library, "XFree"));
+  const auto intern = X11Function<InternAtom>("XInternAtom");
+  const auto get = X11Function<GetProperty>("XGetWindowProperty");
+  const auto release = X11Function<Free>("XFree");
   if (intern == nullptr || get == nullptr || release == nullptr) return true;
   const Atom check = intern(display, "_NET_SUPPORTING_WM_CHECK", True);
   if (check == 0) return false;  // no client has ever named it
@@ -121,8 +121,7 @@ void HoldOnLostConnection(void (*onLost)()) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   using Handler = int (*)(Display*);
   using SetHandler = Handler (*)(Handler);
-  void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
-  auto set = library != nullptr ? reinterpret_cast<SetHandler>(dlsym(library, "XSetIOErrorHandler")) : nullptr;
+  const auto set = X11Function<SetHandler>("XSetIOErrorHandler");
   if (set == nullptr) return;
   onLostConnection = onLost;
   set(OnIoError);
