@@ -201,6 +201,18 @@ const tests = {
     check(rows[1] === '3abc'.padEnd(80), `row 2 reads "${rows[1]}"`);
     check(/^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\. *$/.test(rows[2]), `row 3 reads "${rows[2]}"`);
     check(await page.evaluate(() => window.radarscope.audioLog.length === 0), 'the speaker sounded');
+    // The console's text, selected with the mouse, stays selected to be copied.
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('console').getBoundingClientRect();
+      return { left: r.left, top: r.top, row: r.height / 25 };
+    });
+    await page.mouse.move(box.left + 2, box.top + box.row / 2);
+    await page.mouse.down();
+    await page.mouse.move(box.left + 200, box.top + 2.5 * box.row, { steps: 5 });
+    await page.mouse.up();
+    const selected = await page.evaluate(() => String(window.getSelection()));
+    check(selected.includes('Enter authorization code now') && selected.includes('3abc'),
+          `after a drag over the console the selection holds "${selected}"`);
   },
 
   async 'dial-up at code 1: row 10 and its timing'(page) {

@@ -6,6 +6,7 @@ import { run, send } from './run.js';
 import { startAudio, toggleMuted } from './sound.js';
 
 const monitor = document.getElementById('monitor');
+const consoleElement = document.getElementById('console');
 const keysElement = document.getElementById('keys');
 const muteButton = document.getElementById('mute');
 const fullscreenButton = document.getElementById('fullscreen');
@@ -201,9 +202,11 @@ export function startKeys() {
   resetKeys();
 
   // A click or tap on the screen gives it the focus (and brings up an on-screen
-  // keyboard).
+  // keyboard); but text just selected on the console stays selected, to be copied.
   monitor.addEventListener('click', () => {
     startAudio();
+    const selection = window.getSelection();
+    if (selection && !selection.isCollapsed && consoleElement.contains(selection.anchorNode)) return;
     focusScreen();
   });
   focusScreen();
