@@ -666,6 +666,9 @@ const tests = {
         return !button.hidden && button.textContent;
       });
       check(start === 'Start', `for ${at} no Start is offered (${start})`);
+      const shownButtons = await page.evaluate(() =>
+        [...document.querySelectorAll('#controls > *')].filter((e) => !e.hidden).map((e) => e.id));
+      check(JSON.stringify(shownButtons) === '["again"]', `for ${at} the page shows ${shownButtons} without a run`);
     }
     await open(page, '?x=1&at=tomorrow');
     await page.waitForFunction(() => document.getElementById('status').className === 'error', { timeout: 5000 });

@@ -20,12 +20,12 @@ document.getElementById('eve').href = '?at=' + eveAt;
 await keepOffline();
 
 // A malformed `?at=`: the page says what form is wanted and offers Start, on the
-// computer's clock.
+// computer's clock; the run's buttons and keys are not there without a run.
 const clock = readClock();
 if (clock.error) {
   startLayout();
   showError(clock.error);
-  document.getElementById('stop').hidden = true;
+  for (const id of ['stop', 'mute', 'fullscreen', 'hint']) document.getElementById(id).hidden = true;
   const start = document.getElementById('again');
   start.textContent = 'Start';
   start.hidden = false;
