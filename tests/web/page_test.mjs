@@ -86,6 +86,19 @@ async function expectEnd(page, exitCode) {
   check(await page.evaluate(() => !document.getElementById('again').hidden), 'no offer to start again');
 }
 
+// Out of fullscreen at the end, with the page's word on the end and Start again in view.
+async function expectEndInView(page) {
+  await page.waitForFunction(() => {
+    const inView = (element) => {
+      const r = element.getBoundingClientRect();
+      return !element.hidden && r.height > 0 && r.top >= 0 && r.bottom <= innerHeight &&
+        document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2)?.closest('#' + element.id) === element;
+    };
+    return document.fullscreenElement === null && inView(document.getElementById('status')) &&
+      inView(document.getElementById('again'));
+  }, { timeout: 5000, polling: 50 }).catch(() => check(false, 'the end is not in view: still fullscreen, or covered'));
+}
+
 // Non-black pixels of the canvas: the last picture is still there.
 async function litPixels(page) {
   return page.evaluate(async () => {
@@ -933,7 +946,7 @@ const tests = {
     check(await page.evaluate(() => window.radarscope.exitCode === null), 'a key ended the run');
   },
 
-  async 'after a click on Mute, and on Fullscreen, q ends the run with 0'(page) {
+  async 'after a click on Mute, and on Fullscreen, q ends the run with 0; the end leaves fullscreen'(page) {
     for (const button of ['#mute', '#fullscreen']) {
       await startScope(page, '0');
       await page.click(button);
@@ -943,6 +956,7 @@ const tests = {
       }
       await page.keyboard.type('q');
       await expectEnd(page, 0);
+      await expectEndInView(page);
     }
   },
 
@@ -980,9 +994,13 @@ const tests = {
       const after = await view();
       check(JSON.stringify(after) === JSON.stringify(before), `after ${leave}: ${JSON.stringify(after)}, not ${JSON.stringify(before)}`);
     }
-    // The keys are the screen's again.
+    // The keys are the screen's again; a run that ends in the filled window leaves it.
+    await page.click('#fullscreen');
     await page.keyboard.type('q');
     await expectEnd(page, 0);
+    await expectEndInView(page);
+    check(await page.evaluate(() => !document.getElementById('monitor').classList.contains('filled')),
+          'the window is still filled');
   },
 
   async 'a paste of 1 and Enter starts the dial-up'(page) {

@@ -70,10 +70,17 @@ function fill(on) {
   fit();
 }
 
+// Out of fullscreen, where the page is in it.
+export function leaveFullscreen() {
+  if (filled) fill(false);
+  else if (fullscreenElement()) {
+    Promise.resolve((document.exitFullscreen || document.webkitExitFullscreen).call(document)).catch(() => {});
+  }
+}
+
 // Into fullscreen, or out of it.
 export function toggleFullscreen() {
-  if (filled) fill(false);
-  else if (fullscreenElement()) (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+  if (filled || fullscreenElement()) leaveFullscreen();
   else if (requestFullscreen) Promise.resolve(requestFullscreen.call(monitor)).catch(() => {});
   else fill(true);
 }

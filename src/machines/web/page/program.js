@@ -5,7 +5,7 @@ import { hideCursor, setConsoleRow, setCursor } from './console.js';
 import { page } from './inspect.js';
 import { endKeeping, offerKeeping, stopRecording } from './keep.js';
 import { keysBack, keysToScreen, loadKeyTable } from './keys.js';
-import { fit, note, showError } from './layout.js';
+import { fit, leaveFullscreen, note, showError } from './layout.js';
 import { offscreen, paint, pictureChanged, sendShownSize, setScreenTexts, showPicture } from './picture.js';
 import { run, send } from './run.js';
 import { closeSpeaker, resumeAudio, speaker, suspendAudio } from './sound.js';
@@ -52,11 +52,13 @@ function endNote(exitCode) {
 }
 
 // The end: the last picture stays, the page says how the run ended, and Start again
-// has the focus (but after a click on Stop, the screen).
+// has the focus (but after a click on Stop, the screen). Fullscreen is left: what the
+// page says, and Start again, are outside the picture.
 function finish(...parts) {
   run.running = false;
   endKeeping();
   hideCursor();
+  leaveFullscreen();
   note(...parts);
   stopButton.hidden = true;
   againButton.hidden = false;
@@ -67,6 +69,7 @@ function finish(...parts) {
 function failed(text) {
   run.running = false;
   stopButton.hidden = true;
+  leaveFullscreen();
   showError(text);
 }
 
