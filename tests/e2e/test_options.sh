@@ -2,8 +2,8 @@
 # The command line in a real terminal: a bad option says so and leaves the terminal as
 # it was; --at starts the scope's clock at Christmas Eve, so the first alert comes when
 # it should; --mute plays nothing where the sound card would, and the prelude takes as
-# long as with sound; --hold keeps the terminal after an error until Enter; --record
-# writes a clip.
+# long as with sound; --hold keeps the terminal after an error (a bad option too) until
+# Enter; --record writes a clip.
 source "$(dirname "$0")/lib.sh"
 
 # A bad option: its line on standard error, exit status 2, nothing started.
@@ -81,6 +81,17 @@ sleep 1
 keys q
 expect_exit 0
 screen_text | grep -q "Press Enter to close" && fail "held after q"
+# A fault of the command line, or of a variable under it, is an error too (a menu
+# entry's terminal stays to show it).
+for fault in "--bogus" "RADARSCOPE_DISPLAY=bogus"; do
+  if [ "$fault" = --bogus ]; then start_run -- "$BIN" --hold --bogus; else start_run "$fault" -- "$BIN" --hold; fi
+  wait_for "Press Enter to close"
+  screen_text | grep -q "^radarscope: " || fail "$fault: no line saying why: $(screen_text)"
+  sleep 0.3
+  [ -e "$WORK/code" ] && fail "$fault: ended before Enter"
+  keys Enter
+  expect_exit 2
+done
 # --record: a clip that ImageMagick reads, 640 × 480, at most 16 colours a frame, its
 # delays adding up to the 20 s asked for; a folder that is not there: exit 2, no file.
 if command -v identify >/dev/null; then

@@ -232,8 +232,9 @@ std::optional<LocalStart> ParseLocalStart(std::string_view text) {
   return LocalStart{*year, *month, *day, *hour, *minute, *second};
 }
 
-Outcome ReadCommandLine(std::span<const std::string_view> arguments, const Environment& environment,
-                        const Choices& choices) {
+namespace {
+
+Outcome Read(std::span<const std::string_view> arguments, const Environment& environment, const Choices& choices) {
   Outcome outcome;
   // What the options set, to be laid over what the variables set.
   std::vector<std::pair<const Spec*, std::string_view>> given;
@@ -280,6 +281,21 @@ Outcome ReadCommandLine(std::span<const std::string_view> arguments, const Envir
   }
   if (clipOnly && outcome.settings.record.empty()) return Fault("--seconds and --code go with --record FILE");
   if (windowOnly && !screensaver) return Fault("--window-id goes with --screensaver");
+  return outcome;
+}
+
+}  // namespace
+
+Outcome ReadCommandLine(std::span<const std::string_view> arguments, const Environment& environment,
+                        const Choices& choices) {
+  Outcome outcome = Read(arguments, environment, choices);
+  // A fault is an error too: --hold, wherever it stands, keeps its line on the screen.
+  if (outcome.kind == Outcome::Kind::Error) {
+    for (const std::string_view argument : arguments) {
+      if (argument == "--") break;
+      outcome.settings.holdOnError = outcome.settings.holdOnError || argument == "--hold";
+    }
+  }
   return outcome;
 }
 

@@ -39,7 +39,8 @@ using Environment = std::function<const char*(const char* name)>;
 
 // `arguments`: the command line without the program's name. The first of --help,
 // --version or a fault found, in order, decides; the variables are read only for a run
-// and may be faulty too (an empty one counts as unset).
+// and may be faulty too (an empty one counts as unset). With a fault, the settings
+// hold only whether --hold was given.
 Outcome ReadCommandLine(std::span<const std::string_view> arguments, const Environment& environment,
                         const Choices& choices);
 

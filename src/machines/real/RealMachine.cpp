@@ -1,7 +1,6 @@
 #include "machines/real/RealMachine.h"
 
 #include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -161,17 +160,12 @@ class RealMachine final : public Machine, private PauseLoop::Host {
   }
 
   // After an error, on a terminal: the last line stays, with a prompt under it, until
-  // Enter (or the terminal's end, or a signal, which now end the process as they
-  // would any other) comes. What was typed before it does not count.
+  // Enter comes.
   void HoldForEnter() {
     if (!terminal::InputIsTerminal() || !terminal::OutputIsTerminal()) return;
     const bool freshLine = Console().Cursor().column == 1;
     terminal::End();
-    tcflush(STDIN_FILENO, TCIFLUSH);
-    const std::string_view prompt = freshLine ? "Press Enter to close" : "\r\nPress Enter to close";
-    if (::write(STDOUT_FILENO, prompt.data(), prompt.size()) < 0) return;
-    char byte = 0;
-    while (::read(STDIN_FILENO, &byte, 1) == 1 && byte != '\n') {}
+    terminal::HoldForEnter(freshLine);
   }
 
   // Print Screen: the picture as the program drew it, 640 × 480 in its 16 colours, to
@@ -339,7 +333,7 @@ std::unique_ptr<Machine> StartRealMachine(const settings::Settings& settings) {
     terminal::End();
     const std::string message = "radarscope: the speaker '" + settings.speaker + "' cannot be had here\n";
     const int fd = ownStderr >= 0 ? ownStderr : STDERR_FILENO;
-    if (::write(fd, message.data(), message.size()) < 0) std::_Exit(2);
+    if (::write(fd, message.data(), message.size()) >= 0 && settings.holdOnError) terminal::HoldForEnter(true);
     std::_Exit(2);
   }
   return std::make_unique<RealMachine>(settings, *speaker, ownStderr);

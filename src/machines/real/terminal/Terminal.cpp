@@ -361,6 +361,15 @@ void Resume() {
 bool InputIsTerminal() { return run.inputIsTerminal; }
 bool OutputIsTerminal() { return run.outputIsTerminal; }
 
+void HoldForEnter(bool freshLine) {
+  if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) return;
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  const std::string_view prompt = freshLine ? "Press Enter to close" : "\r\nPress Enter to close";
+  if (::write(STDOUT_FILENO, prompt.data(), prompt.size()) < 0) return;
+  char byte = 0;
+  while (::read(STDIN_FILENO, &byte, 1) == 1 && byte != '\n') {}
+}
+
 bool Write(std::string_view text) {
   if (flags.framePending != 0) {
     const bool sent = WriteAll(std::string_view(run.pendingFrame).substr(run.pendingSent));

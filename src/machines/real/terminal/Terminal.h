@@ -36,6 +36,12 @@ void Resume();
 bool InputIsTerminal();
 bool OutputIsTerminal();
 
+// After an error, where standard input and output are a terminal (not started here, or
+// ended): a prompt under the last line (on a line of its own unless `freshLine`), then
+// a wait for Enter (or the terminal's end, or a signal, which end the process as they
+// would any other). What was typed before it does not count.
+void HoldForEnter(bool freshLine);
+
 // Writes all of the text to standard output, in one call where it can, after what is
 // left of a frame on its way (WriteFrame), waiting while the terminal does not read.
 // False when the output failed (closed, a broken pipe, the terminal gone), or when an
