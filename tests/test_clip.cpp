@@ -183,6 +183,22 @@ TEST(Clip, ShowsThePresentersFramesForItsWholeLength) {
   EXPECT_GT(message, 100);
 }
 
+// At a code whose pauses take no time the run's own time never reaches the clip's end:
+// the clip says so at once, and leaves nothing.
+TEST(Clip, ACodeWhosePausesTakeNoTimeIsRefusedAndLeavesNothing) {
+  for (const int code : {0, 32768}) {
+    const std::string folder = TempPath(("still-" + std::to_string(code)).c_str());
+    std::filesystem::create_directory(folder);
+    std::string error;
+    EXPECT_FALSE(platform::sim::RecordClip({folder + "/clip.gif", At(2026, 12, 24, 18), code, 2}, RunProgram,
+                                           nullptr, error));
+    EXPECT_NE(error.find("at code " + std::to_string(code) + " the run's pauses take no time"), std::string::npos)
+        << error;
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << code;
+    std::filesystem::remove_all(folder);
+  }
+}
+
 TEST(Clip, AFileThatCannotBeWrittenLeavesNothing) {
   const std::string folder = TempPath("no-such-folder");
   std::string error;

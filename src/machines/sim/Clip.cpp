@@ -14,6 +14,12 @@
 namespace platform::sim {
 namespace {
 
+// How many times in a row a clip's run may give time (pause, look at the keys) with
+// none passing before it is taken to stand still. A radar screen whose pauses all
+// take none (code 0) would never reach the clip's end; a turn of the beam gives time
+// some 720 times.
+constexpr std::uint64_t StillTimes = 100000;
+
 // The display the clip is taken from: each composed frame, as the presenter hands it
 // over, goes to the writer at the moment of virtual time it is shown.
 class ClipDisplay final : public platform::Display {
@@ -74,15 +80,21 @@ bool RecordClip(const ClipRequest& request, void (*program)(), std::FILE* progre
   auto display = std::make_unique<ClipDisplay>(machine, writer, request.seconds, progress);
   ClipDisplay& shown = *display;
   machine.SetDisplay(std::move(display));
+  machine.StopWhenStill(StillTimes);
   const RunResult result = written ? Run(program) : RunResult{};
-  if (progress != nullptr && shown.Started())
-    std::fprintf(progress, "\rradarscope: recording, %d of %d s\n", request.seconds, request.seconds);
   const bool wholeRun = result.outOfTime && shown.Started();
+  if (progress != nullptr && shown.Started()) {
+    if (wholeRun) std::fprintf(progress, "\rradarscope: recording, %d of %d s", request.seconds, request.seconds);
+    std::fputc('\n', progress);
+  }
   written = writer.Finish(shown.StartMs() + static_cast<std::uint64_t>(request.seconds) * 1000) && written;
   if (wholeRun && written && std::rename(temporary.c_str(), request.path.c_str()) == 0) return true;
   const int cause = errno;
   std::remove(temporary.c_str());
-  if (!wholeRun && written) {
+  if (result.timeStoodStill && written) {
+    error = "at code " + std::to_string(request.code) +
+            " the run's pauses take no time, so its own time stands still: a clip needs a code that paces it";
+  } else if (!wholeRun && written) {
     error = "the program ended (exit code " + std::to_string(result.exitCode) + ") before its radar screen";
   } else {
     error = "cannot write " + request.path + ": " + std::strerror(cause != 0 ? cause : EIO);

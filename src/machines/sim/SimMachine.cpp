@@ -66,12 +66,14 @@ void SimMachine::Pause(std::uint16_t milliseconds) {
     nowMs_ = stopAtMs_;
     throw OutOfTime{};
   }
+  GaveTime(milliseconds > 0);
   nowMs_ = std::max(nowMs_, deadlineMs);
   Deliver(nowMs_);
   platform::presenter::PresentIfDue(nowMs_);
 }
 
 void SimMachine::GiveTime() {
+  GaveTime(false);
   Deliver(nowMs_);
   if (onPoll_) onPoll_(nowMs_);
   platform::presenter::PresentIfDue(nowMs_);
@@ -85,6 +87,7 @@ bool SimMachine::WaitForKey() {
     nowMs_ = stopAtMs_;
     throw OutOfTime{};
   }
+  GaveTime(script_.front().atMs > nowMs_);
   nowMs_ = std::max(nowMs_, script_.front().atMs);
   Deliver(nowMs_);
   return true;
@@ -140,11 +143,13 @@ RunResult Run(void (*program)()) {
   try {
     program();
   } catch (const Ended& ended) {
-    return {ended.exitCode, false};
+    return {ended.exitCode, false, false};
   } catch (const OutOfTime&) {
-    return {-1, true};
+    return {-1, true, false};
+  } catch (const TimeStandsStill&) {
+    return {-1, false, true};
   }
-  return {0, false};
+  return {0, false, false};
 }
 
 }  // namespace platform::sim

@@ -29,6 +29,9 @@ struct Ended {
 // Thrown when virtual time reaches the limit set with StopAt.
 struct OutOfTime {};
 
+// Thrown when virtual time has stood still for as long as StopWhenStill allows.
+struct TimeStandsStill {};
+
 class SimMachine final : public platform::Machine {
  public:
   explicit SimMachine(platform::LocalTime start);
@@ -45,6 +48,10 @@ class SimMachine final : public platform::Machine {
   void SetDisplay(std::unique_ptr<platform::Display> display) { display_ = std::move(display); }
   // Virtual time at which the run is stopped (OutOfTime is thrown).
   void StopAt(std::uint64_t ms) { stopAtMs_ = ms; }
+  // A run whose pauses take no time gets no nearer to that: it is stopped after it has
+  // given time (paused, or looked at the keys) this many times in a row while virtual
+  // time stayed where it was (TimeStandsStill is thrown).
+  void StopWhenStill(std::uint64_t times) { stillLimit_ = times; }
   // Called at the start of every pause, with the virtual time; from the time set with
   // QuietUntil on, when one is set.
   void OnPause(std::function<void(std::uint64_t)> hook) { onPause_ = std::move(hook); }
@@ -93,10 +100,17 @@ class SimMachine final : public platform::Machine {
     if (!script_.empty() && script_.front().atMs <= upToMs) DeliverDue(upToMs);
   }
   void DeliverDue(std::uint64_t upToMs);
+  // Counts a time the program gave, and whether virtual time moved on with it.
+  void GaveTime(bool moved) {
+    stillTimes_ = moved ? 0 : stillTimes_ + 1;
+    if (stillTimes_ > stillLimit_) throw TimeStandsStill{};
+  }
 
   platform::LocalTime start_;
   std::uint64_t nowMs_ = 0;
   std::uint64_t stopAtMs_ = UINT64_MAX;
+  std::uint64_t stillLimit_ = UINT64_MAX;
+  std::uint64_t stillTimes_ = 0;  // in a row, up to now
   std::uint64_t pauses_ = 0;
   std::deque<ScriptedInput> script_;
   std::vector<Tone> tones_;
@@ -116,8 +130,9 @@ class SimMachine final : public platform::Machine {
 SimMachine& Install(platform::LocalTime start);
 
 struct RunResult {
-  int exitCode = -1;       // -1: stopped by StopAt
+  int exitCode = -1;       // -1: stopped by StopAt or StopWhenStill
   bool outOfTime = false;
+  bool timeStoodStill = false;
 };
 
 // Runs `program` on the current (simulated) machine until it ends.
