@@ -3,7 +3,7 @@
 # it was; --at starts the scope's clock at Christmas Eve, so the first alert comes when
 # it should; --mute plays nothing where the sound card would, and the prelude takes as
 # long as with sound; --hold keeps the terminal after an error (a bad option too) until
-# Enter; --record writes a clip.
+# Enter; --record writes a clip, and an ending signal leaves nothing of it.
 source "$(dirname "$0")/lib.sh"
 
 # A bad option: its line on standard error, exit status 2, nothing started.
@@ -105,5 +105,25 @@ if command -v identify >/dev/null; then
   if "$BIN" --record "$WORK/none/show.gif" --seconds 2 2>"$WORK/error"; then fail "--record into no folder"; fi
   grep -q "^radarscope: cannot write $WORK/none/show.gif" "$WORK/error" || fail "no reason: $(cat "$WORK/error")"
   [ ! -e "$WORK/none" ] || fail "left something behind"
+  # An ending signal while a clip is on its way takes its half-written file away, and
+  # ends the program as it would have: a SIGTERM, a hang-up, and Ctrl+C in the terminal.
+  for signal in TERM HUP; do
+    "$BIN" --record "$WORK/long.gif" --at "2026-12-24 18:00" --seconds 600 2>/dev/null &
+    pid=$!
+    for _ in $(seq 50); do compgen -G "$WORK/long.gif.*" >/dev/null && break; sleep 0.1; done
+    compgen -G "$WORK/long.gif.*" >/dev/null || fail "no clip on its way"
+    kill -"$signal" "$pid"
+    status=0
+    wait "$pid" || status=$?
+    [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal during --record: exit status $status"
+    compgen -G "$WORK/long.gif*" >/dev/null && fail "SIG$signal left $(echo "$WORK"/long.gif*)"
+  done
+  start_run -- "$BIN" --record "$WORK/long.gif" --at "2026-12-24 18:00" --seconds 600
+  wait_for "recording, "
+  pid=$(pid_of_run)
+  keys C-c
+  for _ in $(seq 50); do [ -e "/proc/$pid" ] || break; sleep 0.1; done
+  [ -e "/proc/$pid" ] && fail "Ctrl+C did not end --record"
+  compgen -G "$WORK/long.gif*" >/dev/null && fail "Ctrl+C left $(echo "$WORK"/long.gif*)"
 fi
 echo "options end-to-end: ok"

@@ -1,9 +1,12 @@
 #include "machines/sim/Clip.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -19,6 +22,51 @@ namespace {
 // take none (code 0) would never reach the clip's end; a turn of the beam gives time
 // some 720 times.
 constexpr std::uint64_t StillTimes = 100000;
+
+// The temporary file while the clip is written, for the ending signals to take away.
+char removedOnSignal[4096];
+volatile std::sig_atomic_t progressShown = 0;
+
+// Ctrl+C, Ctrl+\, a SIGTERM or the terminal's hang-up: the temporary file goes, the
+// progress line is ended, and the signal then ends the process as it would have.
+void OnEndingSignal(int number) {
+  ::unlink(removedOnSignal);
+  if (progressShown != 0) {
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, "\n", 1);
+  }
+  std::signal(number, SIG_DFL);
+  std::raise(number);
+}
+
+// While it lives, an ending signal takes the temporary file `path` away first.
+class RemovedOnSignal {
+ public:
+  explicit RemovedOnSignal(const std::string& path) {
+    if (path.size() >= sizeof removedOnSignal) return;
+    std::memcpy(removedOnSignal, path.c_str(), path.size() + 1);
+    struct sigaction action {};
+    action.sa_handler = OnEndingSignal;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < Signals.size(); ++i) {
+      sigaction(Signals[i], &action, &before_[i]);
+      // A signal the process was started to ignore (nohup, a background job) stays so.
+      if (before_[i].sa_handler == SIG_IGN) sigaction(Signals[i], &before_[i], nullptr);
+    }
+    set_ = true;
+  }
+  RemovedOnSignal(const RemovedOnSignal&) = delete;
+  RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
+  ~RemovedOnSignal() {
+    if (!set_) return;
+    for (std::size_t i = 0; i < Signals.size(); ++i) sigaction(Signals[i], &before_[i], nullptr);
+    removedOnSignal[0] = '\0';
+  }
+
+ private:
+  static constexpr std::array<int, 4> Signals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+  std::array<struct sigaction, Signals.size()> before_{};
+  bool set_ = false;
+};
 
 // The display the clip is taken from: each composed frame, as the presenter hands it
 // over, goes to the writer at the moment of virtual time it is shown.
@@ -41,6 +89,7 @@ class ClipDisplay final : public platform::Display {
       std::fprintf(progress_, "\rradarscope: recording, %llu of %d s",
                    static_cast<unsigned long long>(second), seconds_);
       std::fflush(progress_);
+      progressShown = 1;
     }
   }
 
@@ -69,6 +118,8 @@ bool RecordClip(const ClipRequest& request, void (*program)(), std::FILE* progre
     error = "cannot write " + request.path + ": " + std::strerror(errno);
     return false;
   }
+  progressShown = 0;
+  const RemovedOnSignal removed(temporary);
   // As an ordinary new file would be (mkstemp makes it the owner's alone).
   const mode_t mask = umask(0);
   umask(mask);

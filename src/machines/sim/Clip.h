@@ -22,9 +22,10 @@ struct ClipRequest {
 inline constexpr int ClipFramesPerSecond = 50;
 
 // Runs `program` on a fresh simulated machine and writes the clip, through a
-// temporary file beside it that is renamed when whole: nothing half-written is left.
-// Says how far it is on `progress` (one line rewritten in place, ended when done), or
-// nothing when null. True when the clip is written; otherwise `error` says
+// temporary file beside it that is renamed when whole: nothing half-written is left,
+// an ending signal meanwhile (Ctrl+C, SIGTERM, ...) taking it away before it ends the
+// process. Says how far it is on `progress` (one line rewritten in place, ended when
+// done), or nothing when null. True when the clip is written; otherwise `error` says
 // why (the file cannot be written, the program ended before its radar screen, or its
 // pauses take no time at the code given, so that its own time never reaches the end).
 bool RecordClip(const ClipRequest& request, void (*program)(), std::FILE* progress, std::string& error);
