@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/raster/Shrink.h"
+
 namespace platform::window {
 namespace {
 
@@ -52,11 +54,16 @@ void Scaler::Draw(const std::uint8_t* frame, const raster::RowSpans& rows, const
                   const std::array<std::uint32_t, 16>& colours, std::vector<SDL_Rect>& bands) {
   bands.clear();
   if (frame == nullptr || box.width <= 0 || box.height <= 0 || rows.Empty()) return;
+  if (box.width <= raster::Width && box.height <= raster::Height &&
+      (box.width < raster::Width || box.height < raster::Height)) {
+    DrawShrunk(frame, rows, box, pixels, colours, bands);
+    return;
+  }
   std::array<std::uint64_t, 16> pairs{};  // each colour twice, for two words side by side
   for (std::size_t i = 0; i < colours.size(); ++i) pairs[i] = (std::uint64_t{colours[i]} << 32) | colours[i];
   const auto bytes = static_cast<std::size_t>(pixels.bytesPerPixel);
-  // Where each window column takes its pixel from (nearest neighbour, whole factors
-  // or not), worked out once for the picture's width.
+  // Where each window column takes its pixel from (nearest neighbour, at a whole
+  // factor or between), worked out once for the picture's width.
   // In the usual format at a whole factor, they go without the table.
   const int factor = bytes == 4 && box.width % raster::Width == 0 ? box.width / raster::Width : 0;
   if (factor == 0) {
@@ -64,8 +71,7 @@ void Scaler::Draw(const std::uint8_t* frame, const raster::RowSpans& rows, const
     for (int x = 0; x < box.width; ++x) columns_[static_cast<std::size_t>(x)] = x * raster::Width / box.width;
   }
   // The window rows that show the changed rows; in each, the window pixels that show
-  // its span, rounded outwards, so that a picture shrunk to fit has every window
-  // pixel redrawn whose source pixel changed.
+  // its span, rounded outwards.
   const raster::Rect& area = rows.Box();
   const int top = box.y + area.y0 * box.height / raster::Height;
   const int bottom = box.y + ((area.y1 + 1) * box.height + raster::Height - 1) / raster::Height;
@@ -111,6 +117,27 @@ void Scaler::Draw(const std::uint8_t* frame, const raster::RowSpans& rows, const
       previousRow = row;
     }
     drawn.Add(y, left, right);
+  }
+  drawn.Flush();
+}
+
+void Scaler::DrawShrunk(const std::uint8_t* frame, const raster::RowSpans& rows, const Box& box,
+                        const Pixels& pixels, const std::array<std::uint32_t, 16>& colours,
+                        std::vector<SDL_Rect>& bands) {
+  // The box's pixels that stand for a changed pixel, each worked out again from the
+  // whole block of the picture it stands for.
+  const raster::RowSpans shown = raster::ShownSpans(rows, box.width, box.height);
+  const raster::Rect& area = shown.Box();
+  const auto bytes = static_cast<std::size_t>(pixels.bytesPerPixel);
+  Bands drawn(bands, box.y + area.y0);
+  for (int y = area.y0; y <= area.y1; ++y) {
+    const int left = shown.Left(y), right = shown.Right(y);
+    if (left > right) continue;
+    raster::ShrinkInto(frame, box.width, box.height, {left, y, right, y}, shrunk_);
+    auto* row = pixels.data + static_cast<std::ptrdiff_t>(box.y + y) * pixels.pitch;
+    int x = box.x + left;
+    for (const std::uint8_t index : shrunk_) Put(row, x++, colours[index & 15], bytes);
+    drawn.Add(box.y + y, box.x + left, box.x + right + 1);
   }
   drawn.Flush();
 }
