@@ -20,7 +20,8 @@ int InitialScale(int usableWidth, int usableHeight, int frameWidth = 0, int fram
 // The picture in an output of `width` × `height` pixels, centred: scaled by the
 // largest whole factor that fits when that is 2 or more. Where only 1 would fit (a
 // 1280 × 900 screen) or not even that, it takes the largest size of its own aspect
-// that fits (shown nearest neighbour, so its pixels are not all the same size).
+// that fits (grown nearest neighbour, so its pixels are not all the same size; shrunk,
+// each pixel the strongest colour of those it stands for).
 // Empty for an empty output.
 Box PictureBox(int width, int height);
 
