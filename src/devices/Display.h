@@ -37,8 +37,9 @@ class EventSource {
   // no event behind that has already been read from it.
   virtual int Fd() const { return -1; }
 
-  // The display's server has gone, or has not answered for some seconds: the display
-  // is lost for good, and the run ends (one exit status, whichever server it was).
+  // The display's server has gone, or has not answered for some seconds (the terminal,
+  // as a display, has hung up or fails its writes): the display is lost for good, and
+  // the run ends (one exit status, whichever server it was).
   virtual bool Lost() const { return false; }
 };
 

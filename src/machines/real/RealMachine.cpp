@@ -36,6 +36,11 @@ constexpr std::int64_t LookIntervalUs = 1000;
 // A display lost during the run (its server gone, or not answering for seconds) ends it
 // with this, as graphics that cannot start do.
 constexpr int LostDisplayExit = 1;
+// The terminal the console writes to gone (hung up) while no display is up, seen at the
+// prompt or in a pause before any write failed: the run ends as a console write that
+// fails ends it, with runtime error 101's exit code (its report would go to the
+// terminal that is gone).
+constexpr int ConsoleLostExit = 101;
 // At the end, how long a terminal that is still taking the last frame is waited for.
 constexpr std::int64_t FinishFrameUs = 100000;
 
@@ -225,6 +230,9 @@ class RealMachine final : public Machine, private PauseLoop::Host {
     ActOnFlags();
     terminal::SendPending();
     terminal::ReadKeys(wake != nullptr && wake->inputQuiet);
+    // A display up has the say: the terminal display is lost with its terminal, a
+    // window goes on without it.
+    if (terminal::OutputGone() && presenter::Active() == nullptr) End(ConsoleLostExit);
     lastLookUs_ = MonotonicUs();
     speaker_.Idle(lastLookUs_);
     if (EventSource* events = DisplayEvents()) {

@@ -62,6 +62,9 @@ class TerminalDisplay final : public Display, private EventSource {
   int FramesPerSecond() const override { return Current().FramesPerSecond(); }
   bool FramesOnTheClock() const override { return true; }
   int MaxSleepMs() const override { return -1; }
+  // The terminal hung up, or its output failed for good: the frames go nowhere, and its
+  // keys are gone with it.
+  bool Lost() const override { return terminal::OutputGone(); }
 
   void ReleaseConsole() override {
     if (released_) return;

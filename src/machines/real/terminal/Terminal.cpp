@@ -27,6 +27,11 @@ struct RunState {
   bool inputIsTerminal = false;
   bool outputIsTerminal = false;
   bool inputEnded = false;
+  // Standard input is the terminal that standard output writes to: the input's hang-up
+  // is the output's too.
+  bool inputIsOutput = false;
+  // The output failed for good (OutputGone).
+  bool outputGone = false;
   bool modesSaved = false;
   termios savedModes{};
   // What was typed before raw mode was set, still to be read: the terminal turned its
@@ -233,8 +238,12 @@ void SendPendingNow() {
     const ssize_t written = ::write(run.outputFd, run.pendingFrame.data() + run.pendingSent, run.pendingFrame.size() - run.pendingSent);
     if (written < 0) {
       if (errno == EINTR) continue;
-      // Output that fails is said so by the next console write; the frame is given up.
-      if (errno != EAGAIN) flags.framePending = 0;
+      // Output that fails is said so by OutputGone and the next console write; the
+      // frame is given up.
+      if (errno != EAGAIN) {
+        flags.framePending = 0;
+        run.outputGone = true;
+      }
       return;
     }
     run.pendingSent += static_cast<std::size_t>(written);
@@ -260,7 +269,10 @@ bool WriteAll(std::string_view text) {
       sigprocmask(SIG_BLOCK, &run.handledSignals, nullptr);
     }
     if (written < 0) {
-      if (errno != EINTR && errno != EAGAIN) return false;
+      if (errno != EINTR && errno != EAGAIN) {
+        run.outputGone = true;
+        return false;
+      }
       // An ending signal: what is left is given up (what it owes the terminal still
       // goes out, without waiting, as the program ends).
       if (flags.endingSignal != 0) {
@@ -294,6 +306,10 @@ void Start() {
   run.inputIsTerminal = isatty(STDIN_FILENO) == 1;
   run.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
   OpenOutput();
+  struct stat input {};
+  struct stat output {};
+  run.inputIsOutput = run.inputIsTerminal && run.outputIsTerminal && fstat(STDIN_FILENO, &input) == 0 &&
+                      fstat(STDOUT_FILENO, &output) == 0 && input.st_rdev == output.st_rdev;
   if (run.inputIsTerminal && tcgetattr(STDIN_FILENO, &run.savedModes) == 0) {
     run.modesSaved = true;
     SetRawMode();
@@ -458,10 +474,15 @@ std::size_t ReadInput(std::uint8_t* buffer, std::size_t size) {
   }
   if (got < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
   run.inputEnded = true;  // end of file, the terminal hung up, or unreadable
+  // A terminal that says it hung up is gone, for the output on it too. One that only
+  // refuses a read (a program in the background) has not.
+  if (run.inputIsOutput && (in.revents & (POLLHUP | POLLERR)) != 0) run.outputGone = true;
   return 0;
 }
 
 bool InputEnded() { return run.inputEnded; }
+
+bool OutputGone() { return run.outputGone; }
 
 int EndingSignal() { return flags.endingSignal; }
 

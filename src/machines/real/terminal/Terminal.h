@@ -58,6 +58,12 @@ bool Write(std::string_view text);
 // changed with a later one.
 bool WriteFrame(std::string_view frame);
 bool FramePending();
+// The output has failed for good: a write failed (closed, a broken pipe, the terminal
+// hung up; not one that only waits for a terminal that does not read), or the terminal
+// it writes to hung up, as its input said (standard input the same terminal, its
+// reads ended with the hang-up). Whatever is written from then on is lost. It stays
+// so until Stop().
+bool OutputGone();
 // Sends what the terminal takes of a frame on its way, without waiting.
 void SendPending();
 // Waits up to `waitUs` microseconds (a signal ends it) for a frame on its way to be
