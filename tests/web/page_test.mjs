@@ -86,7 +86,8 @@ async function expectEnd(page, exitCode) {
   check(await page.evaluate(() => !document.getElementById('again').hidden), 'no offer to start again');
 }
 
-// Out of fullscreen at the end, with the page's word on the end and Start again in view.
+// Out of fullscreen at the end, with the page's word on the end and Start again in view,
+// Start again with the focus.
 async function expectEndInView(page) {
   await page.waitForFunction(() => {
     const inView = (element) => {
@@ -95,8 +96,8 @@ async function expectEndInView(page) {
         document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2)?.closest('#' + element.id) === element;
     };
     return document.fullscreenElement === null && inView(document.getElementById('status')) &&
-      inView(document.getElementById('again'));
-  }, { timeout: 5000, polling: 50 }).catch(() => check(false, 'the end is not in view: still fullscreen, or covered'));
+      inView(document.getElementById('again')) && document.activeElement.id === 'again';
+  }, { timeout: 5000, polling: 50 }).catch(() => check(false, 'the end is not in view (still fullscreen, or covered), or Start again has not the focus'));
 }
 
 // Non-black pixels of the canvas: the last picture is still there.

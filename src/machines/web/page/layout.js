@@ -70,12 +70,14 @@ function fill(on) {
   fit();
 }
 
-// Out of fullscreen, where the page is in it.
+// Out of fullscreen, where the page is in it. Out of the browser's, a promise of when
+// it is done; otherwise null.
 export function leaveFullscreen() {
   if (filled) fill(false);
   else if (fullscreenElement()) {
-    Promise.resolve((document.exitFullscreen || document.webkitExitFullscreen).call(document)).catch(() => {});
+    return Promise.resolve((document.exitFullscreen || document.webkitExitFullscreen).call(document)).catch(() => {});
   }
+  return null;
 }
 
 // Into fullscreen, or out of it.

@@ -58,11 +58,13 @@ function finish(...parts) {
   run.running = false;
   endKeeping();
   hideCursor();
-  leaveFullscreen();
+  const left = leaveFullscreen();
   note(...parts);
   stopButton.hidden = true;
   againButton.hidden = false;
   againButton.focus();
+  // The browser gives the focus back to what had it in fullscreen.
+  if (left) left.then(() => againButton.focus());
   fit();
 }
 
