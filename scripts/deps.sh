@@ -6,7 +6,7 @@
 # through sudo, or it prints the command to run.
 set -euo pipefail
 
-build=(cmake g++ make pkg-config libsdl2-dev libchafa-dev libsixel-dev zlib1g-dev libgif-dev)
+build=(cmake g++ make pkg-config libsdl2-dev libchafa-dev libsixel-dev libxcb1-dev libxcb-shm0-dev zlib1g-dev libgif-dev)
 package=(dpkg-dev file)
 web=(emscripten python3)
 # The web page's tests: node and npm for puppeteer-core (tests/web/), the browsers.

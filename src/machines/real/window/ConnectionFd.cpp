@@ -43,6 +43,17 @@ int ConnectionFd(SDL_Window* window) {
   return -1;
 }
 
+unsigned long X11Window(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) return info.info.x11.window;
+#else
+  (void)window;
+#endif
+  return 0;
+}
+
 bool EventsHeld(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   static const auto pending = X11Function<int (*)(Display*)>("XPending");

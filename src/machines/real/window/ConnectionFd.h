@@ -15,6 +15,9 @@ int ConnectionFd(SDL_Window* window);
 // driver does not tell.
 bool EventsHeld(SDL_Window* window);
 
+// The window's id on its X server; 0 on another video driver.
+unsigned long X11Window(SDL_Window* window);
+
 // Whether the connection has failed for good (a Wayland compositor that went away,
 // which SDL reports as a request to quit). An X server that goes away ends the X
 // library's connection through exit() instead.

@@ -65,11 +65,7 @@ bool SdlWindow::Create(const WindowWishes& wishes) {
   SDL_SetWindowMinimumSize(window_.get(), MinimumWidth, MinimumHeight);
   ShowIcon(window_.get());
   FitFrame(usable, scale);
-  // On X11 the system's own framebuffer (shared memory), not one made of a GL texture.
-  // Wayland has none of its own: there the surface is a texture's, and the hint would
-  // leave the window without one.
-  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_GetWindowSurface(window_.get()) == nullptr) return false;
+  if (!TakeSurface()) return false;
   SDL_StartTextInput();
   ReadRefreshRate();
   eventFd_ = window::ConnectionFd(window_.get());
@@ -81,15 +77,24 @@ bool SdlWindow::Create(const WindowWishes& wishes) {
 
 bool SdlWindow::Borrow(unsigned long id) {
   window_.reset(SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(id))));
-  if (!window_) return false;
-  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0)
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_GetWindowSurface(window_.get()) == nullptr) return false;
+  if (!window_ || !TakeSurface()) return false;
   ReadRefreshRate();
   eventFd_ = window::ConnectionFd(window_.get());
   Paint();
   PumpAll();
   return true;
+}
+
+bool SdlWindow::TakeSurface() {
+  if (elsewhere_.take && elsewhere_.take(window_.get())) {
+    drawnElsewhere_ = true;
+    return true;
+  }
+  // On X11 the system's own framebuffer (shared memory), not one made of a GL texture.
+  // Wayland has none of its own: there the surface is a texture's, and the hint would
+  // leave the window without one.
+  if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_GetWindowSurface(window_.get()) != nullptr;
 }
 
 void SdlWindow::FitFrame(const SDL_Rect& usable, int scale) {
@@ -143,7 +148,7 @@ bool SdlWindow::Draw(bool whole) {
 }
 
 void SdlWindow::Show() {
-  if (!Draw(false)) return;
+  if (drawnElsewhere_ || !Draw(false)) return;
   // Handing over the picture waits for the window system, which reads whatever
   // events came meanwhile: they must not wait for the next wake. With none, SDL's
   // pump (a good part of a frame's work) waits for the connection to bring some.
@@ -151,6 +156,12 @@ void SdlWindow::Show() {
 }
 
 void SdlWindow::Paint() {
+  if (drawnElsewhere_) {
+    int width = 0, height = 0;
+    SDL_GetWindowSizeInPixels(window_.get(), &width, &height);
+    elsewhere_.repaint(width, height);
+    return;
+  }
   Draw(true);
   SDL_UpdateWindowSurface(window_.get());
 }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -41,6 +42,15 @@ struct SharedPicture {
   std::mutex* lock = nullptr;
 };
 
+// A way to show the picture in the window that draws nothing on the window's thread
+// (another thread hands it to the window system on a connection of its own).
+struct DrawnElsewhere {
+  // Tried on the window made: true when the picture is drawn that way from then on.
+  std::function<bool(SDL_Window*)> take;
+  // The whole picture is wanted in a window of this many pixels across and down.
+  std::function<void(int width, int height)> repaint;
+};
+
 struct WindowDeleter {
   void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
@@ -60,7 +70,8 @@ struct VideoHold {
 // GL) costs a good part of a CPU at sixty frames a second.
 class SdlWindow {
  public:
-  explicit SdlWindow(SharedPicture picture) : picture_(picture) {}
+  SdlWindow(SharedPicture picture, DrawnElsewhere elsewhere)
+      : picture_(picture), elsewhere_(std::move(elsewhere)) {}
 
   // Makes the window as `wishes` asks. False when it cannot be had.
   bool Create(const WindowWishes& wishes);
@@ -69,8 +80,10 @@ class SdlWindow {
   bool Borrow(unsigned long id);
 
   // Draws the picture's pending spans and hands them to the system. Repaints are drawn
-  // from the picture too.
+  // from the picture too. Never needed while the picture is drawn elsewhere.
   void Show();
+  // Whether the picture is drawn elsewhere.
+  bool DrawsElsewhere() const { return drawnElsewhere_; }
   // The display's refresh rate, or 60.
   int FramesPerSecond() const { return framesPerSecond_; }
   // A word in the title for a few seconds.
@@ -96,6 +109,9 @@ class SdlWindow {
   }
 
  private:
+  // Takes the window's surface, unless the picture is drawn elsewhere. False when there
+  // is neither.
+  bool TakeSurface();
   // Draws the picture's pending spans into the window's surface and hands them to the
   // system; with `whole`, all of it and the bars around it, and the caller hands over
   // the whole window. The lock is held for the drawing alone, never while the window
@@ -119,6 +135,8 @@ class SdlWindow {
   VideoHold video_;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   const SharedPicture picture_;
+  const DrawnElsewhere elsewhere_;
+  bool drawnElsewhere_ = false;
   raster::RowSpans drawing_;  // the spans being drawn
   std::vector<SDL_Rect> updates_;
   int eventFd_ = -1;

@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +25,7 @@
 #include "machines/real/sdl/Sdl.h"
 #include "machines/real/window/ConnectionFd.h"
 #include "machines/real/window/SdlWindow.h"
+#include "machines/real/window/ShmHandOver.h"
 #include "machines/real/window/VideoDriver.h"
 
 namespace platform::window {
@@ -38,6 +40,9 @@ constexpr auto StartWait = std::chrono::milliseconds(200);
 constexpr std::int64_t LostAfterMs = 5000;
 // While the window's thread is in a call, the program looks at it this often.
 constexpr int BusyLookMs = 250;
+// While the server has not said it took the last frame, and no other frame follows it,
+// the program looks for its word this often.
+constexpr int ReplyLookMs = 100;
 // At the end, how long the window's thread is given to close the window.
 constexpr auto CloseWait = std::chrono::milliseconds(50);
 
@@ -84,7 +89,10 @@ struct Signal {
 // and the window system is made on the window's thread, so that a server that stops
 // answering holds only that thread: the program's goes on, handing over frames that
 // wait here (merged, the latest pixels of every changed span; the window draws them
-// from here) and taking the keys.
+// from here) and taking the keys. Where the X server can take the picture from shared
+// memory, the program's thread hands it over itself, on a connection of its own that
+// never waits for the server (ShmHandOver), and the window's thread only asks it for
+// repaints.
 struct Shared {
   std::mutex mutex;
   std::condition_variable changed;
@@ -94,6 +102,11 @@ struct Shared {
   std::vector<KeyAction> keys;  // got, not yet taken
   std::string announcement;
   bool announced = false;
+  std::unique_ptr<ShmHandOver> handOver;  // for the program's thread to take
+  struct Repaint {
+    bool wanted = false;
+    int width = 0, height = 0;  // the window's, in pixels
+  } repaint;
   bool closing = false;  // the program is done with the window
   bool closed = false;   // the window's thread has closed it
   enum class Start { Pending, Video, Failed } start = Start::Pending;
@@ -157,8 +170,27 @@ void RunWindow(const std::shared_ptr<Shared>& shared, const WindowWishes& wishes
   std::unique_ptr<SdlWindow> window;
   {
     sdl::QuietStderr quiet;
+    // The picture handed to the X server from the program's thread, where it can be.
+    DrawnElsewhere elsewhere{
+        [&shared](SDL_Window* made) {
+          const unsigned long id = X11Window(made);
+          auto handOver = id != 0 ? ShmHandOver::Open(static_cast<std::uint32_t>(id)) : nullptr;
+          if (!handOver) return false;
+          std::lock_guard lock(shared->mutex);
+          shared->handOver = std::move(handOver);
+          shared->spans.Clear();
+          return true;
+        },
+        [&shared](int width, int height) {
+          {
+            std::lock_guard lock(shared->mutex);
+            shared->repaint = {true, width, height};
+          }
+          shared->toProgram.Raise();
+        }};
     // From here on it holds SDL video.
-    window = std::make_unique<SdlWindow>(SharedPicture{shared->frame.data(), &shared->spans, &shared->mutex});
+    window = std::make_unique<SdlWindow>(SharedPicture{shared->frame.data(), &shared->spans, &shared->mutex},
+                                         std::move(elsewhere));
     if (InvisibleDriver(SDL_GetCurrentVideoDriver())) {
       report(Shared::Start::Failed);
       return;
@@ -236,19 +268,32 @@ class WindowHandle final : public Display, private EventSource {
   }
 
   void Show(const std::uint8_t* frame, const raster::RowSpans& changed, const raster::TextLog&) override {
-    {
-      std::lock_guard lock(shared_->mutex);
-      CopySpans(changed, frame, shared_->frame.data());
-      shared_->spans.Add(changed);
+    frame_ = frame;
+    if (!handOver_) {
+      {
+        std::lock_guard lock(shared_->mutex);
+        TakeWindowsWord();
+        if (!handOver_) {
+          CopySpans(changed, frame, shared_->frame.data());
+          shared_->spans.Add(changed);
+        }
+      }
+      if (!handOver_) {
+        shared_->toWindow.Raise();
+        return;
+      }
     }
-    shared_->toWindow.Raise();
+    pending_.Add(changed);
+    HandOver();
   }
 
   // A stop (Ctrl+Z) does not count as the server's time: a call the window's thread
-  // was in when the process stopped is timed from the resumption on.
+  // was in, or a frame the server had not taken, when the process stopped is timed from
+  // the resumption on.
   void Resume() override {
     std::int64_t since = shared_->busySinceMs;
     if (since != 0) shared_->busySinceMs.compare_exchange_strong(since, SteadyMs());
+    if (handOver_) handOver_->Rewait(SteadyMs());
   }
 
   int FramesPerSecond() const override { return shared_->framesPerSecond; }
@@ -266,23 +311,73 @@ class WindowHandle final : public Display, private EventSource {
 
  private:
   std::vector<KeyAction> Pump(bool fdQuiet) override {
-    // The window's thread raises the signal after every key it leaves here.
-    if (fdQuiet) return {};
-    shared_->toProgram.Drain();
-    std::lock_guard lock(shared_->mutex);
-    return std::exchange(shared_->keys, {});
+    std::vector<KeyAction> keys;
+    // The window's thread raises the signal after every key and repaint it leaves here.
+    if (!fdQuiet) {
+      shared_->toProgram.Drain();
+      std::lock_guard lock(shared_->mutex);
+      keys = std::exchange(shared_->keys, {});
+      TakeWindowsWord();
+    }
+    if (handOver_) HandOver();
+    return keys;
   }
 
-  int MaxSleepMs() const override { return shared_->busySinceMs != 0 ? BusyLookMs : -1; }
+  int MaxSleepMs() const override {
+    int most = shared_->busySinceMs != 0 ? BusyLookMs : -1;
+    if (handOver_) {
+      // Spans the server was not ready for are handed over as soon as it is, looked
+      // for at the frame rate; a frame it has not yet said it took is looked for now
+      // and then, so that a server that stopped answering is found out.
+      int look = -1;
+      if (whole_ || !pending_.Empty()) look = std::max(1, 1000 / std::max(1, FramesPerSecond()));
+      else if (handOver_->WaitingSinceMs() != 0) look = ReplyLookMs;
+      if (look >= 0) most = most < 0 ? look : std::min(most, look);
+    }
+    return most;
+  }
   int Fd() const override { return shared_->toProgram.fd; }
 
   bool Lost() const override {
-    if (shared_->lost) return true;
+    if (shared_->lost || (handOver_ && handOver_->Broken())) return true;
+    // Asked at every look: the clock is read only while something waits for the server.
     const std::int64_t since = shared_->busySinceMs;
-    return since != 0 && SteadyMs() - since >= LostAfterMs;
+    const std::int64_t waiting = handOver_ ? handOver_->WaitingSinceMs() : 0;
+    if (since == 0 && waiting == 0) return false;
+    const std::int64_t now = SteadyMs();
+    return (since != 0 && now - since >= LostAfterMs) || (waiting != 0 && now - waiting >= LostAfterMs);
+  }
+
+  // Takes what the window's thread left: the hand-over, once it can be had, and a
+  // repaint it asks for. Under the lock.
+  void TakeWindowsWord() {
+    if (shared_->handOver) handOver_ = std::move(shared_->handOver);
+    if (shared_->repaint.wanted) {
+      width_ = shared_->repaint.width;
+      height_ = shared_->repaint.height;
+      whole_ = true;
+      shared_->repaint = {};
+    }
+  }
+
+  // Hands the pending spans (or the whole window) to the server, if it has taken the
+  // frame before; with none pending, looks for its word on that frame.
+  void HandOver() {
+    const bool due = frame_ != nullptr && width_ > 0 && height_ > 0 && (whole_ || !pending_.Empty());
+    if (!due && handOver_->WaitingSinceMs() == 0) return;
+    if (!handOver_->Taken() || !due) return;
+    handOver_->Hand(frame_, pending_, width_, height_, whole_, SteadyMs());
+    pending_.Clear();
+    whole_ = false;
   }
 
   std::shared_ptr<Shared> shared_;
+  const std::uint8_t* frame_ = nullptr;  // the frame last shown, kept by the presenter
+  // With the hand-over, on the program's thread alone:
+  std::unique_ptr<ShmHandOver> handOver_;
+  raster::RowSpans pending_;  // of frame_, not yet handed over
+  bool whole_ = false;        // the whole window is to be handed over
+  int width_ = 0, height_ = 0;
 };
 
 }  // namespace
