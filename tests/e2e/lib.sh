@@ -166,15 +166,16 @@ screen_cells() {
     '"$code" "$@"
 }
 
-# start_xvfb [WIDTHxHEIGHT]: a virtual display for window tests (1280x1024 unless
-# told); sets DISPLAY_NUM.
+# start_xvfb [WIDTHxHEIGHT [XVFB-OPTION...]]: a virtual display for window tests
+# (1280x1024 unless told); sets DISPLAY_NUM.
 start_xvfb() {
   local size=${1:-1280x1024}
+  shift || true
   command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 77; }
   local n
   for n in $(seq 40 90); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp "$@" >/dev/null 2>&1 &
     XVFB_PID=$!
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
     DISPLAY_NUM=$n

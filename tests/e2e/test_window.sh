@@ -59,23 +59,41 @@ scope_shots 0
 keys q
 expect_exit 0
 
+# shows_the_show SERVER: the window, once the track has run its course, is exactly the
+# simulated machine's framebuffer.
+shows_the_show() {
+  local same=no
+  id=$(window_id)
+  "$FRAME_TOOL" render 2026-12-24 18:00:00 0 "$WORK/frame.ppm"
+  # The track runs its course in about a second at code 0 (longer in a slow build):
+  # look until the window shows its end.
+  for _ in $(seq 30); do
+    sleep 1
+    import -window "$id" "$WORK/shot.png"
+    convert "$WORK/shot.png" "$WORK/shot.ppm"
+    if "$FRAME_TOOL" compare "$WORK/shot.ppm" "$WORK/frame.ppm" >"$WORK/compare.txt" 2>&1; then same=yes; break; fi
+  done
+  cat "$WORK/compare.txt"
+  if [ "$same" != yes ]; then
+    mkdir -p /tmp/radarscope-e2e && cp "$WORK/shot.png" "/tmp/radarscope-e2e/window-$1.png"
+    fail "$1: window differs from the framebuffer (screenshot in /tmp/radarscope-e2e/window-$1.png)"
+  fi
+}
+
+# On a server without shared memory, the window draws the picture itself.
+first_xvfb=$XVFB_PID first_display=$DISPLAY_NUM
+start_xvfb 1280x1024 -extension MIT-SHM
+export DISPLAY=":$DISPLAY_NUM"
 run_in_window '2026-12-24 18:00:00' 0
-id=$(window_id)
-"$FRAME_TOOL" render 2026-12-24 18:00:00 0 "$WORK/frame.ppm"
-# The track runs its course in about a second at code 0 (longer in a slow build):
-# look until the window shows its end.
-same=no
-for _ in $(seq 30); do
-  sleep 1
-  import -window "$id" "$WORK/shot.png"
-  convert "$WORK/shot.png" "$WORK/shot.ppm"
-  if "$FRAME_TOOL" compare "$WORK/shot.ppm" "$WORK/frame.ppm" >"$WORK/compare.txt" 2>&1; then same=yes; break; fi
-done
-cat "$WORK/compare.txt"
-if [ "$same" != yes ]; then
-  mkdir -p /tmp/radarscope-e2e && cp "$WORK/shot.png" /tmp/radarscope-e2e/window.png
-  fail "window differs from the framebuffer (screenshot in /tmp/radarscope-e2e/window.png)"
-fi
+shows_the_show "no shared memory"
+keys q
+expect_exit 0
+kill "$XVFB_PID"
+XVFB_PID=$first_xvfb DISPLAY_NUM=$first_display
+export DISPLAY=":$DISPLAY_NUM"
+
+run_in_window '2026-12-24 18:00:00' 0
+shows_the_show "shared memory"
 # The window's icon, as the X server holds it (width, height, then ARGB pixels), is
 # the icon installed for the menus.
 xprop -id "$id" -notype 32c _NET_WM_ICON | sed 's/^_NET_WM_ICON = //' >"$WORK/icon.txt"

@@ -6,7 +6,8 @@
 # 1280 × 1024 screen the 2× window would fit only without its frame: it opens at 1×.
 # F11 toggles fullscreen too and Esc leaves it; --fullscreen opens the window so. On an
 # X server without a window manager, F11 makes the window cover the screen itself, the
-# picture fitted to it, and Esc puts it back.
+# picture fitted to it, and Esc puts it back; made larger than the screen, it shows the
+# picture scaled to it.
 source "$(dirname "$0")/lib.sh"
 FRAME_TOOL=$(realpath "$2")
 for tool in xdotool xprop import convert openbox; do
@@ -132,6 +133,27 @@ near "$sx" $((40 + fx * 15 / 8)) && near "$sy" $((fy * 15 / 8)) &&
   fail "without a window manager, on screen ${sw}x${sh}+${sx}+${sy}, frame ${fw}x${fh}+${fx}+${fy}"
 xdotool key --window "$id" Escape
 await_geometry "320,210 640x480 "
+# Larger than the screen, as a server without a window manager lets it be made: the
+# picture 3 times its size, 40 and 30 pixels in, as far as the screen shows it; and
+# back at 640 × 480 the picture as it was. Read from the texts above the scope, which
+# stand still: their box in the frame's top 56 rows, scaled.
+read -r tw th tx ty < <(convert "$WORK/frame.ppm" -crop 640x56+0+0 +repage -trim -format '%w %h %X %Y\n' info: | tr -d '+')
+texts_at() {  # SCALE X Y WHAT: the texts' box in the window, cut off at the screen's edge
+  local scale=$1 w h x y
+  sleep 0.5
+  import -window root "$WORK/shot.png"
+  read -r w h x y < <(convert "$WORK/shot.png" -crop "960x$(($3 + 56 * scale))+320+210" +repage -trim \
+    -format '%w %h %X %Y\n' info: | tr -d '+')
+  near "$x" $(($2 + tx * scale)) && near "$y" $(($3 + ty * scale)) && near "$h" $((th * scale)) &&
+    { [ "$scale" != 1 ] || near "$w" "$tw"; } ||
+    fail "$4: the texts at ${w}x${h}+${x}+${y} in the window, the frame's ${tw}x${th}+${tx}+${ty}"
+}
+xdotool windowsize "$id" 2000 1500
+await_geometry "320,210 2000x1500 "
+texts_at 3 40 30 "2000 × 1500"
+xdotool windowsize "$id" 640 480
+await_geometry "320,210 640x480 "
+texts_at 1 0 0 "back at 640 × 480"
 keys q
 expect_exit 0
 echo "fullscreen end-to-end: ok"
