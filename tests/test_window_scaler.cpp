@@ -72,6 +72,7 @@ TEST(WindowScaler, EveryWindowPixelShowsItsNearestPicturePixel) {
   const Case cases[] = {
       {"1x", 640, 480, {0, 0, 640, 480}, 4},
       {"2x", 1280, 960, {0, 0, 1280, 960}, 4},
+      {"2x from an odd row", 1282, 963, {1, 1, 1280, 960}, 4},
       {"3x with bars", 1930, 1450, {5, 5, 1920, 1440}, 4},
       {"between 1x and 2x", 1001, 601, {100, 0, 801, 601}, 4},
       {"2x, three bytes a pixel", 1280, 960, {0, 0, 1280, 960}, 3},

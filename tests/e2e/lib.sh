@@ -174,6 +174,12 @@ start_xvfb() {
   command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 77; }
   local n
   for n in $(seq 40 90); do
+    # A lock whose server is gone (killed outright, as some tests do) is taken over.
+    local holder
+    holder=$(tr -dc '0-9' <"/tmp/.X$n-lock" 2>/dev/null) || holder=
+    if [ -n "$holder" ] && [ ! -d "/proc/$holder" ]; then
+      rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+    fi
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp "$@" >/dev/null 2>&1 &
     XVFB_PID=$!
