@@ -123,10 +123,11 @@ rm -f "$WORK/before" "$WORK/after" "$WORK/code"
   echo "exec sleep 600"
 } > "$WORK/xterm.sh"
 # No border inside the window: the text area, and so the picture, starts at its corner.
-xterm -ti vt340 -b 0 -geometry 120x45 -fn fixed -e bash "$WORK/xterm.sh" >/dev/null 2>&1 &
+xterm -ti vt340 -b 0 -geometry 120x45 -fn fixed -e bash "$WORK/xterm.sh" >"$WORK/xterm.log" 2>&1 &
 XTERM_PID=$!
 trap 'kill $XTERM_PID 2>/dev/null || true; cleanup' EXIT
-id=$(find_window --pid "$XTERM_PID") || fail "no xterm window"
+id=$(find_window --pid "$XTERM_PID") ||
+  fail "no xterm window on :$n (xterm $(kill -0 "$XTERM_PID" 2>/dev/null && echo running || echo gone): $(head -c 500 "$WORK/xterm.log"))"
 sleep 1
 xdotool windowfocus "$id"
 xdotool type --delay 30 0
