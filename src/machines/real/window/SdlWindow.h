@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/input/KeyPress.h"
@@ -82,8 +83,6 @@ class SdlWindow {
   // Draws the picture's pending spans and hands them to the system. Repaints are drawn
   // from the picture too. Never needed while the picture is drawn elsewhere.
   void Show();
-  // Whether the picture is drawn elsewhere.
-  bool DrawsElsewhere() const { return drawnElsewhere_; }
   // The display's refresh rate, or 60.
   int FramesPerSecond() const { return framesPerSecond_; }
   // A word in the title for a few seconds.
