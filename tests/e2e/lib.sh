@@ -172,20 +172,34 @@ start_xvfb() {
   local size=${1:-1280x1024}
   shift || true
   command -v Xvfb >/dev/null || { echo "Xvfb missing"; exit 77; }
+  command -v xdpyinfo >/dev/null || { echo "xdpyinfo missing"; exit 77; }
   local n
   for n in $(seq 40 90); do
     # A lock whose server is gone (killed outright, as some tests do) is taken over.
     local holder
-    holder=$(tr -dc '0-9' <"/tmp/.X$n-lock" 2>/dev/null) || holder=
+    holder=$(tr -dc '0-9' 2>/dev/null <"/tmp/.X$n-lock") || holder=
     if [ -n "$holder" ] && [ ! -d "/proc/$holder" ]; then
       rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
     fi
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp "$@" >/dev/null 2>&1 &
+    # -noreset: the probe below, the last client then, leaving must not start a reset.
+    Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset "$@" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    DISPLAY_NUM=$n
-    return 0
+    # Ready when it answers a client, not when its socket appears: a server can make
+    # its socket and still fail (another one took the number first, say), and then the
+    # next number is tried.
+    local _
+    for _ in $(seq 100); do
+      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+        DISPLAY_NUM=$n
+        return 0
+      fi
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    echo "Xvfb :$n did not come up: $(head -c 300 "$WORK/xvfb.log")" >&2
+    kill "$XVFB_PID" 2>/dev/null || true
+    XVFB_PID=
   done
   echo "no free display"; exit 77
 }

@@ -99,16 +99,8 @@ command -v xterm >/dev/null || { echo "xterm missing: sixels not checked"; exit 
 command -v xdotool >/dev/null || { echo "xdotool missing"; exit 77; }
 command -v faketime >/dev/null || { echo "faketime missing"; exit 77; }
 command -v import >/dev/null || { echo "ImageMagick missing"; exit 77; }
-# A display of our own, numbered apart from those of the other tests, which may run
-# at the same time.
-for n in $(seq 140 190); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  XVFB_PID=$!
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  break
-done
-[ -n "$XVFB_PID" ] && [ -e "/tmp/.X11-unix/X$n" ] || { echo "no display"; exit 77; }
+start_xvfb
+n=$DISPLAY_NUM
 export DISPLAY=":$n"
 rm -f "$WORK/before" "$WORK/after" "$WORK/code"
 {
@@ -127,7 +119,7 @@ xterm -ti vt340 -b 0 -geometry 120x45 -fn fixed -e bash "$WORK/xterm.sh" >"$WORK
 XTERM_PID=$!
 trap 'kill $XTERM_PID 2>/dev/null || true; cleanup' EXIT
 id=$(find_window --pid "$XTERM_PID") ||
-  fail "no xterm window on :$n (xterm $(kill -0 "$XTERM_PID" 2>/dev/null && echo running || echo gone): $(head -c 500 "$WORK/xterm.log"))"
+  fail "no xterm window on :$n (xterm $(kill -0 "$XTERM_PID" 2>/dev/null && echo running || echo gone): $(head -c 500 "$WORK/xterm.log"); Xvfb $(kill -0 "$XVFB_PID" 2>/dev/null && echo running || echo gone): $(head -c 300 "$WORK/xvfb.log"))"
 sleep 1
 xdotool windowfocus "$id"
 xdotool type --delay 30 0
