@@ -2,7 +2,8 @@
 // the program on it with a thin observer in front of the machine.
 //
 //   bench_real steps SECONDS      sweep steps per second at unit 0
-//   bench_real idle SECONDS       CPU seconds per wall second of the radar screen at unit 1
+//   bench_real idle SECONDS       CPU seconds per wall second of the radar screen at unit 1,
+//                                 after a second to settle
 //   bench_real revolution COUNT   wall time of a revolution at unit 1 (nominal 722 ms)
 //   bench_real prelude            wall time of the prelude at unit 1 (nominal 3825 ms)
 //   bench_real wait SECONDS       CPU seconds per wall second of the radar screen at code
@@ -82,6 +83,7 @@ class Observer final : public platform::Machine {
     auto display = real_->OpenDisplay();
     std::fprintf(stderr, "display: %s\n", display ? "found" : "none");
     displayOpen_ = display != nullptr;
+    opened_ = Clock::now();
     if (mode_ == "wait" && displayOpen_) WatchTheWait();
     return display;
   }
@@ -89,7 +91,10 @@ class Observer final : public platform::Machine {
   void GiveTime() override {
     real_->GiveTime();
     if (SweepAngle != 360 || !sweeping_) {
-      if (!sweeping_ && SweepAngle == 360) Begin();
+      // At code 1 the count starts at a revolution's start a second or more after the
+      // window opened, as the floor's does: what the window costs once (its making, the
+      // first whole picture) is not a cost per second.
+      if (!sweeping_ && SweepAngle == 360 && (mode_ != "idle" || Since(opened_) >= 1)) Begin();
       ++steps_;
       return;
     }
@@ -142,7 +147,7 @@ class Observer final : public platform::Machine {
   std::unique_ptr<platform::Machine> real_;
   std::string mode_;
   double amount_;
-  Clock::time_point started_, begun_;
+  Clock::time_point started_, begun_, opened_;
   double cpuAtBegin_ = 0;
   bool sweeping_ = false;
   bool displayOpen_ = false;
