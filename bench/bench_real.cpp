@@ -3,7 +3,7 @@
 //
 //   bench_real steps SECONDS      sweep steps per second at unit 0
 //   bench_real idle SECONDS       CPU seconds per wall second of the radar screen at unit 1,
-//                                 after a second to settle
+//                                 after a second to settle; and the CPU of that first second
 //   bench_real revolution COUNT   wall time of a revolution at unit 1 (nominal 722 ms)
 //   bench_real prelude            wall time of the prelude at unit 1 (nominal 3825 ms)
 //   bench_real wait SECONDS       CPU seconds per wall second of the radar screen at code
@@ -84,6 +84,7 @@ class Observer final : public platform::Machine {
     std::fprintf(stderr, "display: %s\n", display ? "found" : "none");
     displayOpen_ = display != nullptr;
     opened_ = Clock::now();
+    cpuAtOpen_ = CpuSeconds();
     if (mode_ == "wait" && displayOpen_) WatchTheWait();
     return display;
   }
@@ -91,10 +92,10 @@ class Observer final : public platform::Machine {
   void GiveTime() override {
     real_->GiveTime();
     if (SweepAngle != 360 || !sweeping_) {
-      // At code 1 the count starts at a revolution's start a second or more after the
-      // window opened, as the floor's does: what the window costs once (its making, the
-      // first whole picture) is not a cost per second.
-      if (!sweeping_ && SweepAngle == 360 && (mode_ != "idle" || Since(opened_) >= 1)) Begin();
+      // At code 1 the count starts a second after the window opened, as the floor's
+      // does: what the window costs once (its making, the first whole picture) is not a
+      // cost per second, and is printed on its own.
+      if (!sweeping_ && (mode_ == "idle" ? Since(opened_) >= 1 : SweepAngle == 360)) Begin();
       ++steps_;
       return;
     }
@@ -127,6 +128,8 @@ class Observer final : public platform::Machine {
     sweeping_ = true;
     begun_ = Clock::now();
     cpuAtBegin_ = CpuSeconds();
+    if (mode_ == "idle")
+      std::fprintf(stderr, "CPU ms in the window's first second at unit 1: %.1f\n", (cpuAtBegin_ - cpuAtOpen_) * 1000);
   }
 
   void Check() {
@@ -149,6 +152,7 @@ class Observer final : public platform::Machine {
   double amount_;
   Clock::time_point started_, begun_, opened_;
   double cpuAtBegin_ = 0;
+  double cpuAtOpen_ = 0;
   bool sweeping_ = false;
   bool displayOpen_ = false;
   long steps_ = 0;

@@ -201,10 +201,14 @@ def figures(seconds):
     def window_idle(build, display, cache):
         report = bench_real(build, display, "idle", str(seconds))
         cache[("peak", build)] = number(r"peak resident memory:", report) / 1024
-        return number(r"at unit 1:", report)
+        cache[("window start", build)] = number(r"first second at unit 1:", report)
+        return number(r"per wall second at unit 1:", report)
 
     def peak(build, _display, cache):
         return cache[("peak", build)]
+
+    def window_start(build, _display, cache):
+        return cache[("window start", build)]
 
     def window_wait(build, display, _cache):
         return number(r"at code -1:", bench_real(build, display, "wait", str(seconds)))
@@ -265,6 +269,7 @@ def figures(seconds):
         ("revolution", "one revolution at code 1, window (ms; nominal 722 of pauses)", "{:.1f}", revolution),
         ("prelude", "the prelude at code 1 (ms; nominal 3825)", "{:.1f}", prelude),
         ("peak", "peak resident memory, window at code 1 (MiB)", "{:.1f}", peak),
+        ("window start", "CPU of the window's first second at code 1 (ms)", "{:.1f}", window_start),
         ("onset", "tone onset after a rest, disk driver (ms after the call)", "{:.1f}", onset),
         ("onset awake", "tone onset with the device awake, disk driver (ms)", "{:.1f}", onset_awake),
         ("record", "--record of 60 s of the show (wall s; goal under 6)", "{:.2f}", record),
@@ -291,7 +296,7 @@ def main():
     chosen = [f for f in figures(options.seconds) if not options.only or f[0] in options.only.split(",")]
     # Figures worked out from others go only with those.
     keys = [f[0] for f in chosen]
-    needs = {"ratio": ("in memory", "window steps"), "peak": ("window idle",), "onset awake": ("onset",),
+    needs = {"ratio": ("in memory", "window steps"), "peak": ("window idle",), "window start": ("window idle",), "onset awake": ("onset",),
              "record size": ("record",)}
     chosen = [f for f in chosen if all(k in keys for k in needs.get(f[0], ()))]
     results = {}
