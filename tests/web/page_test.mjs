@@ -452,13 +452,18 @@ const tests = {
 
   async 'Christmas Eve with ?at=: the alert tones, then the first message'(page, browserName) {
     await startScope(page, '1', '?at=2026-12-24T17:59:57');
-    // The first message is light red at the top left, outside the scope.
+    // The first message is light red at the top left, outside the scope. The tones heard
+    // before it are those the page had been told of when it was seen: the speaker and the
+    // picture come from the program's thread in the order it made them, while a tone's
+    // time, read on that thread's clock, can come out later than the moment the page sees
+    // the picture that followed it (seen in Firefox).
     await page.evaluate(() => {
       const look = async () => {
         const data = await window.radarscope.picture(1, 50, 190, 10);
         for (let i = 0; i < data.length; i += 4) {
           if (data[i] === 0xff && data[i + 1] === 0x55 && data[i + 2] === 0x55) {
             window.messageAt = performance.now();
+            window.tonesBeforeMessage = window.radarscope.audioLog.length;
             return;
           }
         }
@@ -467,7 +472,7 @@ const tests = {
       look();
     });
     await page.waitForFunction(() => window.messageAt, { timeout: 15000, polling: 50 });
-    const log = await page.evaluate(() => window.radarscope.audioLog.filter((e) => e.at < window.messageAt));
+    const log = await page.evaluate(() => window.radarscope.audioLog.slice(0, window.tonesBeforeMessage));
     const warble = log.slice(-6);
     check(warble.map((e) => e.hertz).join() === '1000,1500,1000,1500,1000,0',
           `the tones before the message: ${log.map((e) => e.hertz)}`);
