@@ -190,7 +190,7 @@ start_xvfb() {
     # next number is tried.
     local _
     for _ in $(seq 100); do
-      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+      if xdpyinfo -display ":$n" >/dev/null 2>&1 && kill -0 "$XVFB_PID" 2>/dev/null; then
         DISPLAY_NUM=$n
         return 0
       fi
