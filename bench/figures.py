@@ -296,8 +296,8 @@ def main():
     chosen = [f for f in figures(options.seconds) if not options.only or f[0] in options.only.split(",")]
     # Figures worked out from others go only with those.
     keys = [f[0] for f in chosen]
-    needs = {"ratio": ("in memory", "window steps"), "peak": ("window idle",), "window start": ("window idle",), "onset awake": ("onset",),
-             "record size": ("record",)}
+    needs = {"ratio": ("in memory", "window steps"), "peak": ("window idle",), "window start": ("window idle",),
+             "onset awake": ("onset",), "record size": ("record",)}
     chosen = [f for f in chosen if all(k in keys for k in needs.get(f[0], ()))]
     results = {}
     floors = []
